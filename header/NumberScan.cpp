@@ -1,0 +1,79 @@
+// Header reader - numbers scanned out of words, as the C library scans them but without its locale.
+#include "NumberScan.h"
+
+#include <cstdlib>
+#include <locale.h>
+#include <system_error>
+
+#include <fast_float/fast_float.h>
+
+#include "IsSpace.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c;
+}
+
+double StrtoReal(const char* text, char** stop, double*) { return strtod_l(text, stop, CLocale()); }
+float StrtoReal(const char* text, char** stop, float*) { return strtof_l(text, stop, CLocale()); }
+
+template <typename Real>
+bool ScanReal(const char* text, const char* end, Real& value) {
+  const char* p = text;
+  while (p < end && IsSpace(*p)) ++p;
+  const char* start = p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // Plain decimal numbers, nearly every value of a file, take the fast path.
+  bool decimal = p < end && (IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1])));
+  bool hexadecimal = p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  if (decimal && !hexadecimal) {
+    Real magnitude;
+    fast_float::from_chars_result scanned = fast_float::from_chars(p, end, magnitude);
+    if (scanned.ptr != p) {
+      value = negative ? -magnitude : magnitude;
+      return true;
+    }
+  }
+  // The rare forms (hexadecimal, infinity, NaN) go to the C library, in the
+  // C locale. It needs zero-terminated text, which every word is.
+  char* stop = nullptr;
+  Real scanned = StrtoReal(start, &stop, static_cast<Real*>(nullptr));
+  if (stop == start) return false;
+  value = scanned;
+  return true;
+}
+
+}  // namespace
+
+bool ScanInt32(const char* text, std::int32_t& value) {
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  if (!IsDigit(*p)) return false;
+  std::uint64_t magnitude = 0;
+  for (; IsDigit(*p); ++p) {
+    // Past 2^31 the value saturates; stop growing long before overflow.
+    if (magnitude <= (std::uint64_t(1) << 32)) magnitude = magnitude * 10 + std::uint64_t(*p - '0');
+  }
+  if (negative)
+    value = magnitude >= (std::uint64_t(1) << 31) ? INT32_MIN : -std::int32_t(magnitude);
+  else
+    value = magnitude > std::uint64_t(INT32_MAX) ? INT32_MAX : std::int32_t(magnitude);
+  return true;
+}
+
+bool ScanDouble(const char* text, const char* end, double& value) { return ScanReal(text, end, value); }
+
+bool ScanFloat(const char* text, const char* end, float& value) { return ScanReal(text, end, value); }

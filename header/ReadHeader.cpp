@@ -1,0 +1,106 @@
+// Header reader - the header grammar and its format, element and property line handlers.
+#include <new>
+
+#include "NumberScan.h"
+#include "PlyKeywords.h"
+#include "PlyTokens.h"
+#include "plyElement.h"
+#include "reader/ParserPly.h"
+
+namespace {
+KAVbufferEol endLine;
+}
+
+// ply { format ... | comment ... | element ... | property ... | <other word> } end_header
+// The grammar goes word by word: a word that begins no declaration is passed
+// over alone, and only a comment skips the rest of its line.
+std::int32_t ParserPly::ReadHeader() {
+  if (ReadToken() != TOKEN_PLY) return STATUS_NOT_PLY;
+  for (;;) {
+    std::int32_t token = ReadToken();
+    if (token == TOKEN_END_HEADER) return STATUS_OK;
+    // No word can follow the end of the input, so "end_header" never comes.
+    if (Eof()) return STATUS_NOT_PLY;
+    switch (token) {
+      case TOKEN_FORMAT:
+        ReadFormat();
+        break;
+      case TOKEN_COMMENT:
+        // A comment word that ended its own line has nothing left to skip.
+        if (tokenEnd != '\n') SkipLine();
+        break;
+      case TOKEN_ELEMENT:
+        ReadElementDef();
+        break;
+      case TOKEN_PROPERTY:
+        ReadPropertyDef();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// format <format-word> <version>
+void ParserPly::ReadFormat() {
+  format = ReadToken();
+  ReadToken();
+  ScanFloat(tokenText, tokenText + kTokenCapacity, version);
+
+  KAVbinBufferedInput* byteInput = binLexer->GetInput();
+  const char* name = "";
+  if (format == TOKEN_ASCII) {
+    name = "ascii";
+  } else if (format == TOKEN_BINARY_BIG_ENDIAN) {
+    name = "bin big endian";
+    byteInput->SetInputEndianness(KAV_BIG_ENDIAN);
+  } else if (format == TOKEN_BINARY_LITTLE_ENDIAN) {
+    name = "bin little endian";
+    byteInput->SetInputEndianness(KAV_LITTLE_ENDIAN);
+  }
+  *output << "format: " << name << ", version " << version << endLine;
+}
+
+// element <name> <count>
+void ParserPly::ReadElementDef() {
+  ReadToken();
+  plyElement* element = new (std::nothrow) plyElement(tokenText);
+  currentElement = element && elements->AddItem(element) ? element : nullptr;
+  ReadToken();
+  if (!currentElement) return;
+  // A count word without a number leaves the count at 0.
+  ScanInt32(tokenText, element->count);
+  *output << element->count << ' ' << element->name << endLine;
+}
+
+// property <type> <name>  |  property list <count-type> <item-type> <name>
+void ParserPly::ReadPropertyDef() {
+  std::int32_t countType = -1;
+  std::int32_t type = TypeCode(ReadToken());
+  if (type == TOKEN_LIST) {
+    countType = TypeCode(ReadToken());
+    type = TypeCode(ReadToken());
+  }
+  ReadToken();
+  // A property before any element of this header belongs to nothing: dropped.
+  if (!currentElement) return;
+  plyProperty* property = new (std::nothrow) plyProperty(countType, tokenText, type);
+  if (!property) return;
+  if (!currentElement->properties.AddItem(property)) {
+    delete property;
+    return;
+  }
+  *output << "  ";
+  if (property->IsList()) *output << "list, count:" << TypeName(countType) << ", ";
+  *output << property->name << ':' << TypeName(type) << endLine;
+}
+
+std::int32_t ParserPly::TypeCode(std::int32_t token) const {
+  if (token == TOKEN_IDENTIFIER)
+    if (std::int32_t sized = SizedTypeToken(tokenText)) return sized;
+  return token;
+}
+
+const char* ParserPly::TypeName(std::int32_t type) const {
+  return IsTypeToken(type) ? typeNames[type - TOKEN_CHAR] : "unknown";
+}

@@ -1,0 +1,47 @@
+// Header reader - the token reader: whitespace-delimited words, classified by the keyword table.
+#include "IsSpace.h"
+#include "PlyTokens.h"
+#include "reader/ParserPly.h"
+
+std::int32_t ParserPly::ReadToken() {
+  char c;
+  int length = 0;
+  // Whitespace before the word is skipped; a byte read once the input is
+  // exhausted is never used.
+  for (;;) {
+    ReadBytes(&c, 1);
+    if (Eof()) {
+      tokenText[0] = 0;
+      tokenEnd = 0;
+      return TOKEN_NUMBER;
+    }
+    if (!IsSpace(c)) break;
+  }
+  // The word runs up to the whitespace byte that ends it, which is consumed
+  // and dropped. Bytes beyond the capacity are consumed too, but not kept.
+  tokenEnd = 0;
+  for (;;) {
+    if (length < kTokenCapacity) tokenText[length++] = c;
+    ReadBytes(&c, 1);
+    if (Eof()) break;
+    if (IsSpace(c)) {
+      tokenEnd = c;
+      break;
+    }
+  }
+  tokenText[length] = 0;
+
+  if (KAVlexeme* keyword = lexemes.Search(tokenText)) return keyword->GetToken();
+  // Users see the word as zero-terminated text, so a zero byte ends it here too.
+  for (const char* p = tokenText; *p; ++p)
+    if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) return TOKEN_IDENTIFIER;
+  return TOKEN_NUMBER;
+}
+
+void ParserPly::SkipLine() {
+  char c;
+  for (;;) {
+    ReadBytes(&c, 1);
+    if (Eof() || c == '\n') return;
+  }
+}

@@ -1,0 +1,44 @@
+// Scene library - a scene: materials, objects, lights, background colour and its fit into a sphere.
+#include "pScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+pScene::pScene(const char* sceneName, std::int32_t materialSlots, std::int32_t materialGrowth,
+               std::int32_t objectSlots, std::int32_t objectGrowth, std::int32_t lightSlots,
+               std::int32_t lightGrowth)
+    : name(sceneName ? sceneName : ""), materials(materialSlots, materialGrowth),
+      objects(objectSlots, objectGrowth), lights(lightSlots, lightGrowth) {}
+
+pScene::~pScene() = default;
+
+void pScene::Preprocess(pSphere* sphere, KAVappliInterface*, float, float) {
+  hasBounds = false;
+  for (std::int32_t o = 0; o < objects.CountItems(); ++o) {
+    const CorvelArray<pPoint3>& points = *objects[o]->vertices;
+    for (std::int32_t i = 0; i < points.CountItems(); ++i) {
+      const pPoint3& p = points[i];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+      if (!hasBounds) {
+        boundsMin = boundsMax = p;
+        hasBounds = true;
+        continue;
+      }
+      boundsMin = pPoint3(std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z));
+      boundsMax = pPoint3(std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z));
+    }
+  }
+  fitCentre = pPoint3();
+  fitScale = 1;
+  if (hasBounds && sphere) {
+    // Half the diagonal, in double so that huge finite bounds do not overflow.
+    double dx = double(boundsMax.x) - boundsMin.x, dy = double(boundsMax.y) - boundsMin.y,
+           dz = double(boundsMax.z) - boundsMin.z;
+    double halfDiagonal = 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
+    fitCentre = pPoint3(float(0.5 * (double(boundsMin.x) + boundsMax.x)),
+                        float(0.5 * (double(boundsMin.y) + boundsMax.y)),
+                        float(0.5 * (double(boundsMin.z) + boundsMax.z)));
+    if (halfDiagonal > 0) fitScale = float(sphere->radius / halfDiagonal);
+  }
+  prepared = true;
+}

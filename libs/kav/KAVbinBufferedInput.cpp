@@ -1,0 +1,193 @@
+// Parser framework - byte input from a file or a memory block, with typed reads in either byte order.
+#include "KAVbinBufferedInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr bool kMachineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+}
+
+KAVbinBufferedInput::KAVbinBufferedInput()
+    : cur(nullptr), end(nullptr), windowEnd(0), size(0), storage(nullptr), storageSize(0),
+      fd(-1), isOpen(false), eof(false), swap(kMachineIsBigEndian), order(KAV_LITTLE_ENDIAN) {}
+
+KAVbinBufferedInput::~KAVbinBufferedInput() { Close(); }
+
+void KAVbinBufferedInput::Reset() {
+  cur = end = storage;
+  windowEnd = 0;
+  eof = false;
+}
+
+void KAVbinBufferedInput::Close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  std::free(storage);
+  storage = nullptr;
+  storageSize = 0;
+  size = 0;
+  isOpen = false;
+  Reset();
+}
+
+int KAVbinBufferedInput::Open(const char* path) {
+  Close();
+  error.clear();
+  int file = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    int code = errno;
+    error = std::strerror(code);
+    return code;
+  }
+  struct stat info;
+  if (::fstat(file, &info) != 0) {
+    int code = errno;
+    error = std::strerror(code);
+    ::close(file);
+    return code;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = std::strerror(EISDIR);
+    ::close(file);
+    return EISDIR;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+    ::close(file);
+    return EINVAL;
+  }
+  std::uint64_t fileSize = std::uint64_t(info.st_size);
+  std::size_t window = std::size_t(std::min<std::uint64_t>(kBufferSize, std::max<std::uint64_t>(fileSize, 4096)));
+  storage = static_cast<char*>(std::malloc(window));
+  if (!storage) {
+    error = std::strerror(ENOMEM);
+    ::close(file);
+    return ENOMEM;
+  }
+  storageSize = window;
+  fd = file;
+  size = fileSize;
+  isOpen = true;
+  Reset();
+  return 0;
+}
+
+void KAVbinBufferedInput::OpenMemory(const void* data, std::size_t n) {
+  Close();
+  error.clear();
+  storage = static_cast<char*>(std::malloc(n ? n : 1));
+  if (!storage) {
+    error = std::strerror(ENOMEM);
+    return;
+  }
+  if (n) std::memcpy(storage, data, n);
+  storageSize = n;
+  size = n;
+  isOpen = true;
+  Reset();
+  end = storage + n;
+  windowEnd = n;
+}
+
+void KAVbinBufferedInput::SetInputEndianness(KAVendianness byteOrder) {
+  order = byteOrder;
+  swap = (byteOrder == KAV_BIG_ENDIAN) != kMachineIsBigEndian;
+}
+
+bool KAVbinBufferedInput::Rewind() {
+  eof = false;
+  if (fd < 0) {
+    cur = storage;
+    return true;
+  }
+  // A window that still starts at offset 0 is simply read again.
+  if (windowEnd == std::uint64_t(end - storage)) {
+    cur = storage;
+    return true;
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  Reset();
+  return true;
+}
+
+bool KAVbinBufferedInput::Fill() {
+  if (fd < 0) return false;
+  for (;;) {
+    ssize_t got = ::read(fd, storage, storageSize);
+    if (got > 0) {
+      cur = storage;
+      end = storage + got;
+      windowEnd += std::uint64_t(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // A read error ends the input like its end does.
+    cur = end = storage;
+    return false;
+  }
+}
+
+bool KAVbinBufferedInput::ReadByteSlow(char& c) {
+  if (Fill()) {
+    c = *cur++;
+    return true;
+  }
+  c = 0;
+  eof = true;
+  return false;
+}
+
+std::size_t KAVbinBufferedInput::ReadBytes(void* destination, std::size_t n) {
+  char* out = static_cast<char*>(destination);
+  std::size_t copied = 0;
+  while (copied < n) {
+    if (cur == end && !Fill()) {
+      std::memset(out + copied, 0, n - copied);
+      eof = true;
+      break;
+    }
+    std::size_t part = std::min(n - copied, std::size_t(end - cur));
+    std::memcpy(out + copied, cur, part);
+    cur += part;
+    copied += part;
+  }
+  return copied;
+}
+
+std::uint64_t KAVbinBufferedInput::SkipBytes(std::uint64_t n) {
+  std::uint64_t inWindow = std::uint64_t(end - cur);
+  if (n <= inWindow) {
+    cur += n;
+    return n;
+  }
+  std::uint64_t passed = inWindow;
+  cur = end;
+  std::uint64_t remaining = n - inWindow;
+  if (fd >= 0 && windowEnd < size) {
+    // Seek over whole stretches of the file instead of reading them.
+    std::uint64_t seekable = std::min(remaining, size - windowEnd);
+    if (::lseek(fd, off_t(seekable), SEEK_CUR) >= 0) {
+      windowEnd += seekable;
+      passed += seekable;
+      remaining -= seekable;
+    }
+  }
+  // Whatever is still to pass lies beyond the known size: a file that grew,
+  // or the end of the input.
+  while (remaining > 0) {
+    if (!Fill()) {
+      eof = true;
+      return passed;
+    }
+    std::uint64_t part = std::min(remaining, std::uint64_t(end - cur));
+    cur += part;
+    passed += part;
+    remaining -= part;
+  }
+  return passed;
+}

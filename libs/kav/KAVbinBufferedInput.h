@@ -1,0 +1,130 @@
+// Parser framework - byte input from a file or a memory block, with typed reads in either byte order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// Byte order of the multi-byte typed reads.
+enum KAVendianness { KAV_LITTLE_ENDIAN = 0, KAV_BIG_ENDIAN = 1 };
+
+// Reads an input front to back through one fixed-size window: a file through a
+// buffer refilled with large read() calls, or a memory block as a single window.
+//
+// End of input: a read that needs more bytes than remain consumes what remains,
+// delivers zeros (a zero byte, a zero value) and sets the end-of-input state that
+// Eof() reports. A skip past the end stops at the end and sets the same state.
+// Only Rewind() and opening another input clear it.
+class KAVbinBufferedInput {
+public:
+  // Size of the file window; memory inputs are served whole.
+  static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+
+  KAVbinBufferedInput();
+  ~KAVbinBufferedInput();
+  KAVbinBufferedInput(const KAVbinBufferedInput&) = delete;
+  KAVbinBufferedInput& operator=(const KAVbinBufferedInput&) = delete;
+
+  // Opens a regular file for reading. Returns 0, or an errno value with the
+  // reason in Error(); anything that is not a regular file is refused, since
+  // a directory cannot be read and a device or pipe may never end.
+  int Open(const char* path);
+  // Serves a copy of the given bytes as the input.
+  void OpenMemory(const void* data, std::size_t size);
+  // Releases the file or the bytes; the input is then empty.
+  void Close();
+  bool IsOpen() const { return isOpen; }
+  // Why the last Open failed; empty after a success.
+  const char* Error() const { return error.c_str(); }
+
+  void SetInputEndianness(KAVendianness order);
+  KAVendianness GetInputEndianness() const { return order; }
+
+  bool Eof() const { return eof; }
+  // Bytes in the input, as known when it was opened.
+  std::uint64_t Size() const { return size; }
+  // Offset of the next byte to read.
+  std::uint64_t Position() const { return windowEnd - std::uint64_t(end - cur); }
+  std::uint64_t BytesLeft() const { return Position() < size ? size - Position() : 0; }
+  // Back to the first byte, with the end-of-input state cleared. False when
+  // the file cannot be repositioned.
+  bool Rewind();
+
+  // One byte into c; false (c = 0, end-of-input set) when none is left.
+  bool ReadByte(char& c) {
+    if (cur != end) {
+      c = *cur++;
+      return true;
+    }
+    return ReadByteSlow(c);
+  }
+  // Copies up to n bytes; the bytes past the end of the input are zeros.
+  // Returns the number of input bytes copied.
+  std::size_t ReadBytes(void* destination, std::size_t n);
+  // Moves past n bytes, or to the end. Returns the number of bytes passed.
+  std::uint64_t SkipBytes(std::uint64_t n);
+
+  bool ReadInt8(signed char& value) {
+    char c;
+    bool ok = ReadByte(c);
+    value = static_cast<signed char>(c);
+    return ok;
+  }
+  bool ReadInt16(std::int16_t& value) {
+    std::uint16_t bits;
+    bool ok = ReadRaw(bits);
+    if (swap) bits = __builtin_bswap16(bits);
+    std::memcpy(&value, &bits, sizeof bits);
+    return ok;
+  }
+  bool ReadInt32(std::int32_t& value) {
+    std::uint32_t bits;
+    bool ok = ReadRaw(bits);
+    if (swap) bits = __builtin_bswap32(bits);
+    std::memcpy(&value, &bits, sizeof bits);
+    return ok;
+  }
+  bool ReadFloat(float& value) {
+    std::uint32_t bits;
+    bool ok = ReadRaw(bits);
+    if (swap) bits = __builtin_bswap32(bits);
+    std::memcpy(&value, &bits, sizeof bits);
+    return ok;
+  }
+  bool ReadDouble(double& value) {
+    std::uint64_t bits;
+    bool ok = ReadRaw(bits);
+    if (swap) bits = __builtin_bswap64(bits);
+    std::memcpy(&value, &bits, sizeof bits);
+    return ok;
+  }
+
+private:
+  template <typename U>
+  bool ReadRaw(U& bits) {
+    if (std::size_t(end - cur) >= sizeof(U)) {
+      std::memcpy(&bits, cur, sizeof(U));
+      cur += sizeof(U);
+      return true;
+    }
+    return ReadBytes(&bits, sizeof(U)) == sizeof(U);
+  }
+  bool ReadByteSlow(char& c);
+  // Loads the next window of a file; false at the end of the input.
+  bool Fill();
+  void Reset();
+
+  const char* cur;            // next unread byte of the window
+  const char* end;            // end of the window's valid bytes
+  std::uint64_t windowEnd;    // input offset of `end`
+  std::uint64_t size;
+  char* storage;              // the file window or the copied memory block
+  std::size_t storageSize;
+  int fd;                     // -1 for a memory input
+  bool isOpen;
+  bool eof;
+  bool swap;                  // the byte order differs from the machine's
+  KAVendianness order;
+  std::string error;
+};

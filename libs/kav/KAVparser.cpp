@@ -1,0 +1,34 @@
+// Parser framework - the parser base: hooks the framework drives, the output stream and the result slot.
+#include "KAVparser.h"
+
+#include <cerrno>
+#include <cstdio>
+
+KAVparser::KAVparser(KAVtextBufferedOutput* out, KAVappliInterface* application)
+    : output(out), appli(application), result(nullptr), lexer(nullptr), input(nullptr),
+      ownOutput(nullptr), aborted(false) {
+  if (!output) output = ownOutput = new KAVtextBufferedOutput(stdout);
+}
+
+KAVparser::~KAVparser() { delete ownOutput; }
+
+std::int32_t KAVparser::Restart() { return 0; }
+
+void KAVparser::Finish() {}
+
+std::int32_t KAVparser::SetInput(entry_ref, unsigned char) { return ENOTSUP; }
+
+std::int32_t KAVparser::Parse() {
+  aborted = false;
+  std::int32_t status = Restart();
+  if (status == 0) status = Identify();
+  if (status == 0) status = lexer && lexer->Rewind() ? ParseFile() : EIO;
+  Finish();
+  return status;
+}
+
+void KAVparser::Terminate() {
+  if (input) input->Close();
+}
+
+void KAVparser::Abort() { aborted = true; }

@@ -1,0 +1,76 @@
+// PLY reader - the reader object: a binary parser of the framework and a scene builder in one.
+#pragma once
+
+#include <cstdint>
+
+#include "CorvelParser.h"
+#include "CorvelPtrArray.h"
+#include "KAVbinParser.h"
+#include "KAVlexemeTable.h"
+
+// Statuses of the hooks and of ReadHeader; no other value is returned.
+enum : std::int32_t {
+  STATUS_OK = 0,       // the header was read through "end_header"
+  STATUS_NOT_PLY = 5,  // the input was not accepted
+};
+
+// Reads PLY files in the three encodings into scenes. The framework binds an
+// input with SetInput and drives the reader through its hooks; one thread at a
+// time may use a reader.
+class ParserPly : public KAVbinParser, public CorvelParser {
+public:
+  struct plyElement;
+
+  // Longest word kept in tokenText; the rest of a longer word is consumed and dropped.
+  static constexpr int kTokenCapacity = 255;
+
+  // A reader in the New state: no element list, no scene, `result` empty.
+  // `output` must outlive the reader (null: a stream of its own on stdout).
+  explicit ParserPly(KAVtextBufferedOutput* output = nullptr, KAVappliInterface* appli = nullptr);
+  // Releases the element list and a scene still held in `result`.
+  ~ParserPly() override;
+
+  // Resets the scene builder; touches nothing else. Always STATUS_OK.
+  std::int32_t Restart() override;
+  // Reads the header with the output silenced and releases what it built.
+  // STATUS_OK for a complete PLY header, STATUS_NOT_PLY otherwise.
+  std::int32_t Identify() override;
+  // Reads the header into a fresh element list, echoing its lines.
+  // STATUS_OK or STATUS_NOT_PLY.
+  std::int32_t ParseFile() override;
+  void Finish() override;
+
+  // Header reader. ReadHeader gives STATUS_OK once "end_header" is read, and
+  // STATUS_NOT_PLY when the first word is not "ply" or the input ends first.
+  std::int32_t ReadHeader();
+  // Reads the next whitespace-delimited word into tokenText and classifies it.
+  std::int32_t ReadToken();
+  // Reads through the next line feed, or to the end of the input.
+  void SkipLine();
+  // format <format-word> <version>
+  void ReadFormat();
+  // element <name> <count>
+  void ReadElementDef();
+  // property <type> <name>  |  property list <count-type> <item-type> <name>
+  void ReadPropertyDef();
+
+  const char* typeNames[8];
+  KAVlexemeTable lexemes;
+  CorvelPtrArray<plyElement*>* elements;  // owned; null when no list is held
+  plyElement* currentElement;             // the element declared last; not owned
+  pMaterial* material;                    // the default material; owned by the scene
+  std::int32_t format;                    // 0 until a header names a format
+  float version;
+  char tokenText[kTokenCapacity + 1];
+
+private:
+  // Releases the element list, with its records, and forgets currentElement.
+  void ReleaseElements();
+  // Makes a fresh, empty element list; false when it cannot be allocated.
+  bool NewElements();
+  // The type code a type word stands for: sized names map to their types.
+  std::int32_t TypeCode(std::int32_t token) const;
+  const char* TypeName(std::int32_t type) const;
+
+  char tokenEnd;  // the whitespace byte that ended the last word; 0 at the end of the input
+};
