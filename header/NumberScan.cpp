@@ -1,8 +1,10 @@
 // Header reader - numbers scanned out of words, as the C library scans them but without its locale.
 #include "NumberScan.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 #include <system_error>
 
 #include <fast_float/fast_float.h>
@@ -43,10 +45,11 @@ bool ScanReal(const char* text, const char* end, Real& value) {
     }
   }
   // The rare forms (hexadecimal, infinity, NaN) go to the C library, in the
-  // C locale. It needs zero-terminated text, which every word is.
+  // C locale. It reads up to a zero byte, so it gets a copy that ends at `end`.
+  std::string bounded(start, std::find(start, std::max(start, end), '\0'));
   char* stop = nullptr;
-  Real scanned = StrtoReal(start, &stop, static_cast<Real*>(nullptr));
-  if (stop == start) return false;
+  Real scanned = StrtoReal(bounded.c_str(), &stop, static_cast<Real*>(nullptr));
+  if (stop == bounded.c_str()) return false;
   value = scanned;
   return true;
 }

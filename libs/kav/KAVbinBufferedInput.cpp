@@ -38,7 +38,9 @@ void KAVbinBufferedInput::Close() {
 int KAVbinBufferedInput::Open(const char* path) {
   Close();
   error.clear();
-  int file = ::open(path, O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a pipe with no writer would otherwise wait for one
+  // before the checks below could refuse it.
+  int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file < 0) {
     int code = errno;
     error = std::strerror(code);
@@ -61,6 +63,7 @@ int KAVbinBufferedInput::Open(const char* path) {
     ::close(file);
     return EINVAL;
   }
+  ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
   std::uint64_t fileSize = std::uint64_t(info.st_size);
   std::size_t window = std::size_t(std::min<std::uint64_t>(kBufferSize, std::max<std::uint64_t>(fileSize, 4096)));
   storage = static_cast<char*>(std::malloc(window));

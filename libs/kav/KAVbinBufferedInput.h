@@ -108,7 +108,9 @@ private:
       cur += sizeof(U);
       return true;
     }
-    return ReadBytes(&bits, sizeof(U)) == sizeof(U);
+    if (ReadBytes(&bits, sizeof(U)) == sizeof(U)) return true;
+    bits = 0;  // a value cut off by the end of the input reads as zero
+    return false;
   }
   bool ReadByteSlow(char& c);
   // Loads the next window of a file; false at the end of the input.
