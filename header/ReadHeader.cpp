@@ -7,10 +7,6 @@
 #include "plyElement.h"
 #include "reader/ParserPly.h"
 
-namespace {
-KAVbufferEol endLine;
-}
-
 // ply { format ... | comment ... | element ... | property ... | <other word> } end_header
 // The grammar goes word by word: a word that begins no declaration is passed
 // over alone, and only a comment skips the rest of its line.

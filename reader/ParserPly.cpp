@@ -6,6 +6,8 @@
 #include "header/PlyKeywords.h"
 #include "header/plyElement.h"
 
+KAVbufferEol ParserPly::endLine;
+
 ParserPly::ParserPly(KAVtextBufferedOutput* out, KAVappliInterface* application)
     : KAVbinParser(out, application), CorvelParser(), elements(nullptr), currentElement(nullptr),
       material(nullptr), format(0), version(0), tokenText{}, tokenEnd(0) {

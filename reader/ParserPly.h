@@ -54,6 +54,9 @@ public:
   // property <type> <name>  |  property list <count-type> <item-type> <name>
   void ReadPropertyDef();
 
+  // The line end of every echo line.
+  static KAVbufferEol endLine;
+
   const char* typeNames[8];
   KAVlexemeTable lexemes;
   CorvelPtrArray<plyElement*>* elements;  // owned; null when no list is held
