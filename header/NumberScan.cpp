@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 #include <system_error>
@@ -45,11 +46,23 @@ bool ScanReal(const char* text, const char* end, Real& value) {
     }
   }
   // The rare forms (hexadecimal, infinity, NaN) go to the C library, in the
-  // C locale. It reads up to a zero byte, so it gets a copy that ends at `end`.
-  std::string bounded(start, std::find(start, std::max(start, end), '\0'));
+  // C locale. It reads up to a zero byte, so it gets a copy that ends at `end`;
+  // a word fits the stack buffer, so only longer text takes the heap.
+  const char* stopAt = std::find(start, std::max(start, end), '\0');
+  std::size_t length = std::size_t(stopAt - start);
+  char local[256];
+  std::string longer;
+  char* bounded = local;
+  if (length < sizeof local) {
+    std::memcpy(local, start, length);
+    local[length] = 0;
+  } else {
+    longer.assign(start, length);
+    bounded = &longer[0];
+  }
   char* stop = nullptr;
-  Real scanned = StrtoReal(bounded.c_str(), &stop, static_cast<Real*>(nullptr));
-  if (stop == bounded.c_str()) return false;
+  Real scanned = StrtoReal(bounded, &stop, static_cast<Real*>(nullptr));
+  if (stop == bounded) return false;
   value = scanned;
   return true;
 }
