@@ -3,7 +3,7 @@
 #include "PlyTokens.h"
 #include "reader/ParserPly.h"
 
-std::int32_t ParserPly::ReadToken() {
+std::int32_t ParserPly::ReadWord() {
   char c;
   int length = 0;
   // Whitespace before the word is skipped; a byte read once the input is
@@ -12,8 +12,9 @@ std::int32_t ParserPly::ReadToken() {
     ReadBytes(&c, 1);
     if (Eof()) {
       tokenText[0] = 0;
+      tokenLength = 0;
       tokenEnd = 0;
-      return TOKEN_NUMBER;
+      return 0;
     }
     if (!IsSpace(c)) break;
   }
@@ -30,7 +31,12 @@ std::int32_t ParserPly::ReadToken() {
     }
   }
   tokenText[length] = 0;
+  tokenLength = length;
+  return length;
+}
 
+std::int32_t ParserPly::ReadToken() {
+  ReadWord();
   if (KAVlexeme* keyword = lexemes.Search(tokenText)) return keyword->GetToken();
   // Users see the word as zero-terminated text, so a zero byte ends it here too.
   for (const char* p = tokenText; *p; ++p)

@@ -8,6 +8,8 @@
 #include "KAVbinParser.h"
 #include "KAVlexemeTable.h"
 
+struct plyProperty;
+
 // Statuses of the hooks and of ReadHeader; no other value is returned.
 enum : std::int32_t {
   STATUS_OK = 0,       // the header was read through "end_header"
@@ -45,6 +47,9 @@ public:
   std::int32_t ReadHeader();
   // Reads the next whitespace-delimited word into tokenText and classifies it.
   std::int32_t ReadToken();
+  // Reads the next word into tokenText without classifying it. Returns its
+  // length as kept, 0 when the input was exhausted before a word.
+  std::int32_t ReadWord();
   // Reads through the next line feed, or to the end of the input.
   void SkipLine();
   // format <format-word> <version>
@@ -53,6 +58,25 @@ public:
   void ReadElementDef();
   // property <type> <name>  |  property list <count-type> <item-type> <name>
   void ReadPropertyDef();
+
+  // Value decoding, from the current input position, in the header's format.
+  // The width of one value of the type in binary data: 1, 2, 4 or 8 for the
+  // eight types, larger for other codes from TOKEN_LIST up, 0 below TOKEN_LIST.
+  static std::int32_t TypeSize(std::int32_t type);
+  // The width of `count` items of a list in binary data (a negative count is
+  // no items), computed without overflow; -1 for a scalar property.
+  static std::int64_t ListSize(const plyProperty& property, std::int32_t count);
+  // Reads a scalar property's value. A list property is refused with a line on
+  // stdout, and nothing is read or stored. An ASCII word that spells no number
+  // gives 0; a binary type that reads nothing leaves `value` as it was.
+  void ReadProperty(const plyProperty& property, float& value);
+  // Reads one value of the type into a 32-bit integer: floating-point values
+  // truncate toward zero, values beyond the range saturate, NaN gives 0. An
+  // ASCII integer word that spells no number, or a binary type that reads
+  // nothing, leaves `value` as it was.
+  void ReadValue(std::int32_t type, std::int32_t& value);
+  // Passes over a property's data, a list's count and items included.
+  void SkipProperty(const plyProperty& property);
 
   // The line end of every echo line.
   static KAVbufferEol endLine;
@@ -75,5 +99,6 @@ private:
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
 
-  char tokenEnd;  // the whitespace byte that ended the last word; 0 at the end of the input
+  char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
+  std::int32_t tokenLength;  // the length of the word in tokenText
 };

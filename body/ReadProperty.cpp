@@ -1,0 +1,63 @@
+// Body reader - one scalar property's value decoded into a float.
+#include <cstdio>
+
+#include "SizeGroup.h"
+#include "header/NumberScan.h"
+#include "header/plyProperty.h"
+#include "reader/ParserPly.h"
+
+void ParserPly::ReadProperty(const plyProperty& property, float& value) {
+  if (property.IsList()) {
+    // Straight to stdout: a silenced output stream does not hide it.
+    std::printf("*** error ParserPly::ReadProperty float\n");
+    return;
+  }
+  const std::int32_t type = property.type;
+
+  if (format == TOKEN_ASCII) {
+    ReadWord();
+    // Floating-point types scan as a correctly rounded double, then round to
+    // the nearest float; every other type scans as "%d" would. A word that
+    // spells no number, the empty word at the end of the input too, gives 0.
+    if (type == TOKEN_FLOAT || type == TOKEN_DOUBLE) {
+      double scanned;
+      value = ScanDouble(tokenText, tokenText + tokenLength, scanned) ? static_cast<float>(scanned) : 0.0f;
+    } else {
+      std::int32_t scanned;
+      value = ScanInt32(tokenText, scanned) ? static_cast<float>(scanned) : 0.0f;
+    }
+    return;
+  }
+
+  switch (SizeGroup(type)) {
+    case 1: {
+      signed char bits;
+      ReadInt8(bits);
+      value = type == TOKEN_UCHAR ? float(static_cast<unsigned char>(bits)) : float(bits);
+      break;
+    }
+    case 2: {
+      std::int16_t bits;
+      ReadInt16(bits);
+      value = type == TOKEN_USHORT ? float(static_cast<std::uint16_t>(bits)) : float(bits);
+      break;
+    }
+    case 4: {
+      std::int32_t bits;
+      ReadInt32(bits);
+      value = type == TOKEN_UINT ? float(static_cast<std::uint32_t>(bits)) : float(bits);
+      break;
+    }
+    case 8:
+      if (type == TOKEN_FLOAT) {
+        ReadFloat(value);
+      } else {
+        double wide;
+        ReadDouble(wide);
+        value = static_cast<float>(wide);
+      }
+      break;
+    default:  // no binary form: nothing is read
+      break;
+  }
+}
