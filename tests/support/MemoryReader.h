@@ -33,6 +33,9 @@ public:
     return reader.binLexer->GetInput()->ReadByte(c) ? int(static_cast<unsigned char>(c)) : -1;
   }
 
+  // Bytes consumed from the start of the input.
+  std::uint64_t Position() const { return reader.binLexer->GetInput()->Position(); }
+
   const std::string& Echo() const { return output.Text(); }
 
   // The element records of the list held; -1 when no list is held.
