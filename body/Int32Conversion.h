@@ -12,7 +12,7 @@ inline std::int32_t TruncateToInt32(double value) {
   return std::int32_t(value);
 }
 
-// An unsigned 32-bit value, with those above the signed range saturating.
-inline std::int32_t SaturateToInt32(std::uint32_t value) {
-  return value > std::uint32_t(INT32_MAX) ? INT32_MAX : std::int32_t(value);
+// Integers beyond the 32-bit range saturate at its ends.
+inline std::int32_t SaturateToInt32(std::int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : std::int32_t(value);
 }

@@ -1,7 +1,7 @@
 // Body reader - one scalar property's value decoded into a float.
 #include <cstdio>
 
-#include "SizeGroup.h"
+#include "ReadBinaryValue.h"
 #include "header/NumberScan.h"
 #include "header/plyProperty.h"
 #include "reader/ParserPly.h"
@@ -29,35 +29,5 @@ void ParserPly::ReadProperty(const plyProperty& property, float& value) {
     return;
   }
 
-  switch (SizeGroup(type)) {
-    case 1: {
-      signed char bits;
-      ReadInt8(bits);
-      value = type == TOKEN_UCHAR ? float(static_cast<unsigned char>(bits)) : float(bits);
-      break;
-    }
-    case 2: {
-      std::int16_t bits;
-      ReadInt16(bits);
-      value = type == TOKEN_USHORT ? float(static_cast<std::uint16_t>(bits)) : float(bits);
-      break;
-    }
-    case 4: {
-      std::int32_t bits;
-      ReadInt32(bits);
-      value = type == TOKEN_UINT ? float(static_cast<std::uint32_t>(bits)) : float(bits);
-      break;
-    }
-    case 8:
-      if (type == TOKEN_FLOAT) {
-        ReadFloat(value);
-      } else {
-        double wide;
-        ReadDouble(wide);
-        value = static_cast<float>(wide);
-      }
-      break;
-    default:  // no binary form: nothing is read
-      break;
-  }
+  ReadBinaryValue(type, value);
 }

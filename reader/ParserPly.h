@@ -98,6 +98,9 @@ private:
   // The type code a type word stands for: sized names map to their types.
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
+  // Reads one binary value of the type into a float or a 32-bit integer.
+  template <typename Number>
+  void ReadBinaryValue(std::int32_t type, Number& value);
 
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
