@@ -72,8 +72,9 @@ public:
   void ReadProperty(const plyProperty& property, float& value);
   // Reads one value of the type into a 32-bit integer: floating-point values
   // truncate toward zero, values beyond the range saturate, NaN gives 0. An
-  // ASCII integer word that spells no number, or a binary type that reads
-  // nothing, leaves `value` as it was.
+  // ASCII word of a floating-point type that spells no number gives 0; one of
+  // any other type, or a binary type that reads nothing, leaves `value` as it
+  // was.
   void ReadValue(std::int32_t type, std::int32_t& value);
   // Passes over a property's data, a list's count and items included.
   void SkipProperty(const plyProperty& property);
