@@ -11,8 +11,10 @@ namespace binary_value {
 
 // A decoded number into the receiving variable, by the rules of its type.
 inline void Store(float& value, std::int64_t integer) { value = float(integer); }
+inline void Store(float& value, float single) { value = single; }  // bit for bit, NaN payloads too
 inline void Store(float& value, double real) { value = float(real); }
 inline void Store(std::int32_t& value, std::int64_t integer) { value = SaturateToInt32(integer); }
+inline void Store(std::int32_t& value, float single) { value = TruncateToInt32(single); }
 inline void Store(std::int32_t& value, double real) { value = TruncateToInt32(real); }
 
 }  // namespace binary_value
@@ -45,7 +47,7 @@ void ParserPly::ReadBinaryValue(std::int32_t type, Number& value) {
       if (type == TOKEN_FLOAT) {
         float single;
         ReadFloat(single);
-        Store(value, double(single));
+        Store(value, single);
       } else {
         double wide;
         ReadDouble(wide);

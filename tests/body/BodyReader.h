@@ -38,11 +38,16 @@ inline std::string Hex(const char* text) {
   return bytes;
 }
 
-// The same float, NaN matching NaN and -0.0 telling itself from 0.0.
+// The same float bit for bit, so -0.0 differs from 0.0 and NaNs by payload.
 inline bool SameFloat(float a, float b) {
-  if (a != a && b != b) return true;
   std::uint32_t x, y;
   std::memcpy(&x, &a, sizeof x);
   std::memcpy(&y, &b, sizeof y);
   return x == y;
+}
+
+inline float FloatFromBits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }

@@ -105,6 +105,7 @@ const DecodeCase binaryCases[] = {
     {"float -2^31", TOKEN_FLOAT, Hex("CF 00 00 00"), -2147483648.0f, INT32_MIN, 4},
     {"float infinity", TOKEN_FLOAT, Hex("FF 80 00 00"), -kInf, INT32_MIN, 4},
     {"float NaN", TOKEN_FLOAT, Hex("7F C0 00 00"), kNaN, 0, 4},
+    {"float NaN payload kept", TOKEN_FLOAT, Hex("FF 80 00 01"), FloatFromBits(0xFF800001u), 0, 4},
     {"double truncates down", TOKEN_DOUBLE, Hex("40 0F EB 85 1E B8 51 EC"), 3.99f, 3, 8},
     {"double beyond float", TOKEN_DOUBLE, Hex("7E 37 E4 3C 88 00 75 9C"), kInf, INT32_MAX, 8},
     {"double lowest int", TOKEN_DOUBLE, Hex("C1 E0 00 00 00 1C CC CD"), -2147483648.0f, INT32_MIN, 8},
