@@ -7,6 +7,10 @@ class pMaterial;
 
 class pFace {
 public:
+  // Faces of up to this many vertices (triangles and quads) keep their
+  // indices inside the face, so making one costs a single allocation.
+  static constexpr std::int32_t kInlineIndices = 4;
+
   // A face of `count` vertices (a negative count is 0). The face keeps its own
   // copy of the indices, so the caller may release its array right after.
   // When the copy cannot be allocated the face has 0 vertices.
@@ -23,5 +27,8 @@ public:
 
   pMaterial* material;  // not owned: materials belong to the scene
   std::int32_t count;
-  std::int32_t* indices;
+  std::int32_t* indices;  // `inlineIndices`, heap storage of its own, or null for 0 vertices
+
+private:
+  std::int32_t inlineIndices[kInlineIndices];
 };
