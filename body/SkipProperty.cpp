@@ -14,8 +14,9 @@ void ParserPly::SkipProperty(const plyProperty& property) {
     }
     ReadValue(property.countType, count);
     // Once the input is exhausted no words are left to pass, however many
-    // the count claims.
-    for (std::int32_t i = 0; i < count && !Eof(); ++i) ReadWord();
+    // the count claims; the word found missing tells the caller so.
+    for (std::int32_t i = 0; i < count; ++i)
+      if (ReadWord() == 0) break;
     return;
   }
 

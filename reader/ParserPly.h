@@ -7,6 +7,7 @@
 #include "CorvelPtrArray.h"
 #include "KAVbinParser.h"
 #include "KAVlexemeTable.h"
+#include "header/PlyTokens.h"
 
 struct plyProperty;
 
@@ -79,6 +80,23 @@ public:
   // Passes over a property's data, a list's count and items included.
   void SkipProperty(const plyProperty& property);
 
+  // Body reader. ReadBody needs `scene` and `material` set up: it makes the
+  // object "main" in the scene and reads the data section into it, element by
+  // element in header order, echoing one "parse <count> <name>" line before
+  // each. When the input ends inside an instance, that instance is dropped,
+  // a warning line is echoed and the rest of the body is not read.
+  void ReadBody();
+  // The element readers return the number of instances they read in full.
+  // Storage is sized from the declared count, capped by what the input left
+  // can hold, so a count the data does not back costs nothing.
+  std::int32_t ReadVertices(pObject& object, const plyElement& element);
+  void ReadVertex(const plyElement& element, pPoint3& point);
+  std::int32_t ReadFaces(pObject& object, const plyElement& element);
+  // Sets `face` to a face made from the instance's last "vertex_indices"
+  // list with a count of 0 or more; leaves it as it was otherwise.
+  void ReadFace(const plyElement& element, pFace*& face);
+  std::int32_t SkipElement(const plyElement& element);
+
   // The line end of every echo line.
   static KAVbufferEol endLine;
 
@@ -102,6 +120,28 @@ private:
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);
+
+  // Which element reader handles an element: what one instance consumes
+  // depends on it.
+  enum class ElementRole { Vertices, Faces, Other };
+  // The fewest input bytes one instance consumes when it is read in full:
+  // binary widths of every value read, or two bytes per ASCII word (the word
+  // and the whitespace behind it). 0 for instances that read nothing.
+  std::int64_t InstanceBytes(const plyElement& element, ElementRole role) const;
+  // How many of `count` instances of at least `bytes` bytes each the input
+  // left can hold in full; instances of 0 bytes are capped at one per byte
+  // left. A negative count is 0.
+  std::int32_t InstancesThatFit(std::int32_t count, std::int64_t bytes) const;
+  // How many of a list's `count` items to read: enough for every item the
+  // input left can hold and, when it cannot hold them all, one more, whose
+  // read finds the end of the input. Items that consume no input are capped
+  // at one per byte left.
+  std::int32_t ItemsToRead(std::int32_t count, std::int32_t type) const;
+  std::uint64_t BytesLeft() const { return input ? input->BytesLeft() : 0; }
+  // True once the input ended inside the data read: a binary read or skip
+  // ran past the end, or an ASCII word was wanted and none was left. An ASCII
+  // word that ends at the very end of the input is read in full.
+  bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
 
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText

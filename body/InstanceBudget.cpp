@@ -1,0 +1,51 @@
+// Body reader - bounds on what a declared count may make the readers store or loop over.
+#include <algorithm>
+#include <cstring>
+
+#include "header/plyElement.h"
+#include "reader/ParserPly.h"
+
+namespace {
+
+bool IsCoordinate(const char* name) {
+  return std::strcmp(name, "x") == 0 || std::strcmp(name, "y") == 0 || std::strcmp(name, "z") == 0;
+}
+
+}  // namespace
+
+std::int64_t ParserPly::InstanceBytes(const plyElement& element, ElementRole role) const {
+  std::int64_t bytes = 0;
+  for (std::int32_t i = 0; i < element.properties.CountItems(); ++i) {
+    const plyProperty& property = *element.properties[i];
+    // The vertex reader refuses a coordinate that is a list and reads nothing.
+    if (role == ElementRole::Vertices && property.IsList() && IsCoordinate(property.name)) continue;
+    if (format == TOKEN_ASCII) {
+      // Every other property reads at least one word: a scalar, or a count.
+      bytes += 2;
+    } else if (role == ElementRole::Faces && std::strcmp(property.name, "vertex_indices") == 0) {
+      // The face reader reads a count of the count type, which a scalar
+      // property does not have (no bytes), and may read no items.
+      bytes += TypeSize(property.countType);
+    } else {
+      // A list reads at least its count; its items may be none.
+      bytes += TypeSize(property.IsList() ? property.countType : property.type);
+    }
+  }
+  return bytes;
+}
+
+std::int32_t ParserPly::InstancesThatFit(std::int32_t count, std::int64_t bytes) const {
+  if (count <= 0) return 0;
+  const std::uint64_t left = BytesLeft();
+  // The last ASCII word of the input needs no whitespace behind it.
+  const std::uint64_t fit = bytes <= 0 ? left : (left + (format == TOKEN_ASCII ? 1 : 0)) / std::uint64_t(bytes);
+  return std::int32_t(std::min<std::uint64_t>(std::uint64_t(count), fit));
+}
+
+std::int32_t ParserPly::ItemsToRead(std::int32_t count, std::int32_t type) const {
+  if (count <= 0) return 0;
+  const std::int64_t bytes = format == TOKEN_ASCII ? 2 : TypeSize(type);
+  if (bytes == 0) return InstancesThatFit(count, 0);
+  const std::int32_t fit = InstancesThatFit(count, bytes);
+  return fit < count ? fit + 1 : count;
+}

@@ -1,0 +1,195 @@
+// Tests - a data section that ends early or declares more than it holds.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SceneReader.h"
+#include "support/PlyWriter.h"
+
+namespace {
+
+using Points = std::vector<std::vector<float>>;
+using Faces = std::vector<std::vector<std::int32_t>>;
+
+class BodyBounds : public ::testing::TestWithParam<PlyEncoding> {
+protected:
+  bool Ascii() const { return GetParam() == PlyEncoding::Ascii; }
+};
+
+INSTANTIATE_TEST_SUITE_P(AllEncodings, BodyBounds,
+                         ::testing::Values(PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian),
+                         [](const auto& info) { return std::string(EncodingName(info.param)); });
+
+std::string Warning(const char* element, int kept, long long declared) {
+  return "*** warning: input ends in element " + std::string(element) + " after " + std::to_string(kept) + " of " +
+         std::to_string(declared) + " instances";
+}
+
+// A mixed file whose ASCII values are all one character long, so any cut
+// falls between words or removes one whole; `ends` records where each
+// instance's data ends in the body.
+struct MixedFile {
+  struct Element {
+    const char* name;
+    std::vector<std::size_t> ends;
+  };
+
+  explicit MixedFile(PlyEncoding encoding) : writer(encoding) {
+    writer.Declare("element vertex 3")
+        .Declare("property float x")
+        .Declare("property uchar extra")
+        .Declare("property float y")
+        .Declare("property list uchar int more")
+        .Declare("property float z");
+    writer.Declare("element face 2").Declare("property list uchar int vertex_indices").Declare("property int flags");
+    // A passed-over list last in its instance: its items must not be taken
+    // for present when the input ends right behind its count.
+    writer.Declare("element edge 2").Declare("property uchar weight").Declare("property list uchar short links");
+    writer.Declare("element tail 2").Declare("property short a").Declare("property uchar b");
+    const bool ascii = encoding == PlyEncoding::Ascii;
+    auto end = [&](Element& element) {
+      // An ASCII instance ends with its last word, before the space behind it.
+      element.ends.push_back(writer.Body().size() - (ascii ? 1 : 0));
+      writer.EndLine();
+    };
+
+    for (int v = 0; v < 3; ++v) {
+      writer.Put("float", 3 * v + 1).Put("uchar", 9).Put("float", 3 * v + 2).Put("uchar", v);
+      for (int i = 0; i < v; ++i) writer.Put("int", i);
+      writer.Put("float", 3 * v + 3);
+      end(elements[0]);
+      points.push_back({float(3 * v + 1), float(3 * v + 2), float(3 * v + 3)});
+    }
+    faces = {{0, 1, 2}, {2, 1, 0, 1}};
+    for (const auto& face : faces) {
+      writer.Put("uchar", double(face.size()));
+      for (std::int32_t index : face) writer.Put("int", index);
+      writer.Put("int", 5);
+      end(elements[1]);
+    }
+    writer.Put("uchar", 3).Put("uchar", 2).Put("short", 1).Put("short", 2);
+    end(elements[2]);
+    writer.Put("uchar", 4).Put("uchar", 0);
+    end(elements[2]);
+    for (int t = 0; t < 2; ++t) {
+      writer.Put("short", -t).Put("uchar", 6);
+      end(elements[3]);
+    }
+  }
+
+  PlyWriter writer;
+  static constexpr int kElements = 4;
+  Element elements[kElements] = {{"vertex", {}}, {"face", {}}, {"edge", {}}, {"tail", {}}};
+  Points points;
+  Faces faces;
+};
+
+TEST_P(BodyBounds, ACutAtEveryOffsetKeepsTheInstancesReadInFull) {
+  const MixedFile file(GetParam());
+  const std::string& body = file.writer.Body();
+  for (std::size_t cut = 0; cut <= body.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(body.size()));
+    SceneReader in(file.writer.Header() + body.substr(0, cut));
+
+    // The first element with an instance the cut leaves incomplete gets the
+    // warning; those before it are whole, those after it are not read.
+    std::vector<std::string> expectedWarnings;
+    std::size_t kept[MixedFile::kElements] = {};
+    bool cutShort = false;
+    for (int e = 0; e < MixedFile::kElements && !cutShort; ++e) {
+      const auto& ends = file.elements[e].ends;
+      while (kept[e] < ends.size() && ends[kept[e]] <= cut) ++kept[e];
+      if (kept[e] < ends.size()) {
+        cutShort = true;
+        expectedWarnings.push_back(Warning(file.elements[e].name, int(kept[e]), ends.size()));
+      }
+    }
+    EXPECT_EQ(in.Warnings(), expectedWarnings);
+    EXPECT_EQ(in.Points(), Points(file.points.begin(), file.points.begin() + kept[0]));
+    EXPECT_EQ(in.Faces(), Faces(file.faces.begin(), file.faces.begin() + kept[1]));
+  }
+}
+
+// A header that declares far more than a tiny file holds costs neither time
+// nor memory: storage is capped by the bytes left.
+TEST_P(BodyBounds, HugeDeclaredCountsOnATinyFile) {
+  PlyWriter file(GetParam());
+  file.Declare("element vertex 2147483647").Declare("property float x").Declare("property float y").Declare("property float z");
+  for (float v : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f}) file.Put("float", v);
+  file.EndLine();
+  SceneReader in(file.Bytes());
+  EXPECT_EQ(in.Points(), (Points{{1, 2, 3}, {4, 5, 6}}));
+  EXPECT_EQ(in.Warnings(), (std::vector<std::string>{Warning("vertex", 2, 2147483647)}));
+  EXPECT_LE(in.Main().vertices->alloc, 3);
+  EXPECT_EQ(in.EchoLines("parse"), (std::vector<std::string>{"parse 2147483647 vertex"}));
+}
+
+TEST_P(BodyBounds, HugeListCountsOnATinyFile) {
+  const struct {
+    const char* element;
+    const char* property;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"face", "property list int int vertex_indices", {Warning("face", 0, 1)}},
+      {"edge", "property list int int links", {Warning("edge", 0, 1)}},
+      {"vertex", "property list int int extra", {Warning("vertex", 0, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    PlyWriter file(GetParam());
+    file.Declare(std::string("element ") + c.element + " 1").Declare(c.property);
+    file.Put("int", 2147483647).Put("int", 1).Put("int", 2).EndLine();
+    SceneReader in(file.Bytes());
+    EXPECT_EQ(in.Warnings(), c.warnings);
+    EXPECT_TRUE(in.Faces().empty());
+    EXPECT_TRUE(in.Points().empty());
+  }
+}
+
+// Instances that consume no input are capped at one per byte left, without a
+// warning, and the body goes on behind them.
+TEST_P(BodyBounds, InstancesThatReadNothingAreCappedByTheBytesLeft) {
+  const struct {
+    const char* label;
+    const char* property;  // of the vertex element; null for none
+    bool binaryOnly;       // ASCII reads a word for any scalar type
+  } cases[] = {
+      {"no properties", nullptr, false},
+      {"a type that reads nothing", "property ply x", true},
+      {"a coordinate that is a list", "property list uchar float x", false},
+  };
+  for (const auto& c : cases) {
+    if (c.binaryOnly && Ascii()) continue;
+    SCOPED_TRACE(c.label);
+    PlyWriter file(GetParam());
+    file.Declare("element vertex 2147483647");
+    if (c.property) file.Declare(c.property);
+    file.Declare("element face 1").Declare("property list uchar int vertex_indices");
+    file.Put("uchar", 3).Put("int", 1).Put("int", 2).Put("int", 3).EndLine();
+
+    SceneReader in(file.Bytes());
+    EXPECT_EQ(in.Points(), Points(file.Body().size(), {0, 0, 0}));
+    EXPECT_EQ(in.Faces(), (Faces{{1, 2, 3}}));
+    EXPECT_TRUE(in.Warnings().empty());
+  }
+}
+
+// Binary list items of a type that reads nothing: a face gets at most one
+// index per byte left, and the data behind the count is read as it stands.
+TEST(BodyBoundsBinary, ZeroWidthIndicesNeverOutnumberTheBytesLeft) {
+  for (PlyEncoding encoding : {PlyEncoding::BigEndian, PlyEncoding::LittleEndian}) {
+    SCOPED_TRACE(EncodingName(encoding));
+    PlyWriter file(encoding);
+    file.Declare("element face 1").Declare("property list uchar ply vertex_indices");
+    file.Declare("element vertex 1").Declare("property int x");
+    file.Put("uchar", 200).Put("int", 9);
+    SceneReader in(file.Bytes());
+    EXPECT_EQ(in.Faces(), (Faces{{0, 0, 0, 0}}));
+    EXPECT_EQ(in.Points(), (Points{{9, 0, 0}}));
+    EXPECT_TRUE(in.Warnings().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Tests - a whole PLY file read through its body into a scene.
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pMaterial.h"
+#include "pScene.h"
+#include "support/MemoryReader.h"
+
+// Reads the header and the body of the given bytes, with a scene and a
+// default material set up as the parse driver does, and gives the object
+// "main" as plain values.
+class SceneReader : public MemoryReader {
+public:
+  explicit SceneReader(const std::string& bytes) : MemoryReader(bytes) {
+    EXPECT_EQ(ReadHeader(), STATUS_OK);
+    reader.scene = new pScene("scene", 4, 4, 4, 4, 4, 4);
+    reader.material = new pMaterial("default");
+    reader.scene->materials.AddItem(reader.material);
+    reader.ReadBody();
+  }
+
+  // The object the body was read into; the test fails when it is missing.
+  pObject& Main() const {
+    EXPECT_EQ(reader.scene->objects.CountItems(), 1);
+    pObject& object = *reader.scene->objects[0];
+    EXPECT_EQ(object.name, "main");
+    return object;
+  }
+
+  std::vector<std::vector<float>> Points() const {
+    std::vector<std::vector<float>> points;
+    const CorvelArray<pPoint3>& vertices = *Main().vertices;
+    for (std::int32_t i = 0; i < vertices.CountItems(); ++i)
+      points.push_back({vertices[i].x, vertices[i].y, vertices[i].z});
+    return points;
+  }
+
+  // Each face's indices; every face must carry the default material.
+  std::vector<std::vector<std::int32_t>> Faces() const {
+    std::vector<std::vector<std::int32_t>> faces;
+    const pFaceList& list = Main().faces;
+    for (std::int32_t i = 0; i < list.CountItems(); ++i) {
+      const pFace& face = *list[i];
+      EXPECT_EQ(face.material, reader.material);
+      faces.emplace_back(face.indices, face.indices + face.count);
+    }
+    return faces;
+  }
+
+  // The echo lines that start with the prefix, in order.
+  std::vector<std::string> EchoLines(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    std::istringstream text(Echo());
+    for (std::string line; std::getline(text, line);)
+      if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> Warnings() const { return EchoLines("*** warning"); }
+};
