@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr std::int32_t kShortList = 64;
+
 bool IsCoordinate(const char* name) {
   return std::strcmp(name, "x") == 0 || std::strcmp(name, "y") == 0 || std::strcmp(name, "z") == 0;
 }
@@ -46,6 +48,9 @@ std::int32_t ParserPly::ItemsToRead(std::int32_t count, std::int32_t type) const
   if (count <= 0) return 0;
   const std::int64_t bytes = format == TOKEN_ASCII ? 2 : TypeSize(type);
   if (bytes == 0) return InstancesThatFit(count, 0);
+  // Reading a short list in full costs little even past the end of the
+  // input, and the read that runs out finds the end: no need to measure.
+  if (count <= kShortList) return count;
   const std::int32_t fit = InstancesThatFit(count, bytes);
   return fit < count ? fit + 1 : count;
 }
