@@ -24,10 +24,6 @@ std::int64_t ParserPly::InstanceBytes(const plyElement& element, ElementRole rol
     if (format == TOKEN_ASCII) {
       // Every other property reads at least one word: a scalar, or a count.
       bytes += 2;
-    } else if (role == ElementRole::Faces && std::strcmp(property.name, "vertex_indices") == 0) {
-      // The face reader reads a count of the count type, which a scalar
-      // property does not have (no bytes), and may read no items.
-      bytes += TypeSize(property.countType);
     } else {
       // A list reads at least its count; its items may be none.
       bytes += TypeSize(property.IsList() ? property.countType : property.type);

@@ -14,7 +14,7 @@ constexpr std::int32_t kStackIndices = 64;
 }  // namespace
 
 std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
-  const std::int64_t bytes = InstanceBytes(element, ElementRole::Faces);
+  const std::int64_t bytes = InstanceBytes(element, ElementRole::Other);
   const std::int32_t room = InstancesThatFit(element.count, bytes);
   // Releases the faces an earlier face element left.
   object.faces.SetAlloc(room, 0);
@@ -35,7 +35,9 @@ std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
 void ParserPly::ReadFace(const plyElement& element, pFace*& face) {
   for (std::int32_t p = 0; p < element.properties.CountItems(); ++p) {
     const plyProperty& property = *element.properties[p];
-    if (std::strcmp(property.name, "vertex_indices") != 0) {
+    // Only a list makes a face: a scalar under the name holds no indices and
+    // is passed over with its data like any other property.
+    if (!property.IsList() || std::strcmp(property.name, "vertex_indices") != 0) {
       SkipProperty(property);
       continue;
     }

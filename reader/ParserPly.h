@@ -93,7 +93,8 @@ public:
   void ReadVertex(const plyElement& element, pPoint3& point);
   std::int32_t ReadFaces(pObject& object, const plyElement& element);
   // Sets `face` to a face made from the instance's last "vertex_indices"
-  // list with a count of 0 or more; leaves it as it was otherwise.
+  // list with a count of 0 or more; leaves it as it was otherwise. A scalar
+  // "vertex_indices" is passed over: it holds no indices.
   void ReadFace(const plyElement& element, pFace*& face);
   std::int32_t SkipElement(const plyElement& element);
 
@@ -122,8 +123,9 @@ private:
   void ReadBinaryValue(std::int32_t type, Number& value);
 
   // Which element reader handles an element: what one instance consumes
-  // depends on it.
-  enum class ElementRole { Vertices, Faces, Other };
+  // depends on it (the vertex reader reads nothing for a coordinate that is
+  // a list).
+  enum class ElementRole { Vertices, Other };
   // The fewest input bytes one instance consumes when it is read in full:
   // binary widths of every value read, or two bytes per ASCII word (the word
   // and the whitespace behind it). 0 for instances that read nothing.

@@ -183,10 +183,15 @@ TEST_P(ElementReaders, OnlyTheLastListOfAnInstanceMakesItsFace) {
 }
 
 TEST_P(ElementReaders, AFaceElementWithoutVertexIndicesAddsNoFaces) {
-  file.Declare("element face 2").Declare("property list uchar int vertex_index").Declare("property int vertex_indices_count");
+  // Neither a list under another name nor a scalar "vertex_indices" makes a
+  // face; both are passed over with their data.
+  file.Declare("element face 2")
+      .Declare("property list uchar int vertex_index")
+      .Declare("property int vertex_indices")
+      .Declare("property int vertex_indices_count");
   file.Declare("element vertex 1").Declare("property float x").Declare("property float y").Declare("property float z");
-  List("uchar", "int", {0, 1, 2}).Put("int", 3).EndLine();
-  List("uchar", "int", {2, 1}).Put("int", 2).EndLine();
+  List("uchar", "int", {0, 1, 2}).Put("int", 1).Put("int", 3).EndLine();
+  List("uchar", "int", {2, 1}).Put("int", 0).Put("int", 2).EndLine();
   XYZ(1, 2, 3);
   SceneReader in(file.Bytes());
   EXPECT_TRUE(in.Faces().empty());
