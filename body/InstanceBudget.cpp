@@ -40,10 +40,16 @@ std::int32_t ParserPly::InstancesThatFit(std::int32_t count, std::int64_t bytes)
   return std::int32_t(std::min<std::uint64_t>(std::uint64_t(count), fit));
 }
 
-std::int32_t ParserPly::ItemsToRead(std::int32_t count, std::int32_t type) const {
+std::int32_t ParserPly::TakeEmptyItems(std::int32_t count) {
+  const std::int32_t taken = std::int32_t(std::min<std::uint64_t>(InstancesThatFit(count, 0), emptyItemsLeft));
+  emptyItemsLeft -= std::uint64_t(taken);
+  return taken;
+}
+
+std::int32_t ParserPly::ItemsToRead(std::int32_t count, std::int32_t type) {
   if (count <= 0) return 0;
   const std::int64_t bytes = format == TOKEN_ASCII ? 2 : TypeSize(type);
-  if (bytes == 0) return InstancesThatFit(count, 0);
+  if (bytes == 0) return TakeEmptyItems(count);
   // Reading a short list in full costs little even past the end of the
   // input, and the read that runs out finds the end: no need to measure.
   if (count <= kShortList) return count;

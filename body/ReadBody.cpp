@@ -6,6 +6,7 @@
 
 void ParserPly::ReadBody() {
   pObject* object = NewObject("main");
+  emptyItemsLeft = BytesLeft();
   // The list is asked for its size before each element.
   for (std::int32_t i = 0; elements && i < elements->CountItems(); ++i) {
     const plyElement& element = *(*elements)[i];

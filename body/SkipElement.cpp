@@ -18,10 +18,11 @@ std::int32_t ParserPly::SkipElement(const plyElement& element) {
     return whole;
   }
 
-  const std::int32_t instances = bytes > 0 ? count : InstancesThatFit(count, 0);
-  for (std::int32_t i = 0; i < instances; ++i) {
+  // Instances that read nothing leave nothing to pass over.
+  if (bytes == 0) return InstancesThatFit(count, 0);
+  for (std::int32_t i = 0; i < count; ++i) {
     for (std::int32_t p = 0; p < propertyCount; ++p) SkipProperty(*element.properties[p]);
     if (InputCut()) return i;
   }
-  return instances;
+  return count;
 }

@@ -134,17 +134,23 @@ private:
   // left can hold in full; instances of 0 bytes are capped at one per byte
   // left. A negative count is 0.
   std::int32_t InstancesThatFit(std::int32_t count, std::int64_t bytes) const;
+  // Takes up to `count` points, faces or indices that consume no input from
+  // the body's allowance: at most one per byte left, and all of them together
+  // at most one per byte of the data section, so that no number of elements
+  // or lists can make the work grow faster than the input.
+  std::int32_t TakeEmptyItems(std::int32_t count);
   // How many of a list's `count` items to read: enough for every item the
   // input left can hold and, when it cannot hold them all, one more, whose
-  // read finds the end of the input. Items that consume no input are capped
-  // at one per byte left.
-  std::int32_t ItemsToRead(std::int32_t count, std::int32_t type) const;
+  // read finds the end of the input. Items that consume no input are taken
+  // from the body's allowance.
+  std::int32_t ItemsToRead(std::int32_t count, std::int32_t type);
   std::uint64_t BytesLeft() const { return input ? input->BytesLeft() : 0; }
   // True once the input ended inside the data read: a binary read or skip
   // ran past the end, or an ASCII word was wanted and none was left. An ASCII
   // word that ends at the very end of the input is read in full.
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
 
+  std::uint64_t emptyItemsLeft;  // what TakeEmptyItems may still give in this body
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };

@@ -192,4 +192,22 @@ TEST(BodyBoundsBinary, ZeroWidthIndicesNeverOutnumberTheBytesLeft) {
   }
 }
 
+// Items that read nothing share one allowance per body, one per byte of its
+// data, so many elements or lists cannot multiply the work.
+TEST(BodyBoundsBinary, ZeroWidthItemsShareOneAllowancePerBody) {
+  for (PlyEncoding encoding : {PlyEncoding::BigEndian, PlyEncoding::LittleEndian}) {
+    SCOPED_TRACE(EncodingName(encoding));
+    PlyWriter file(encoding);
+    file.Declare("element face 4").Declare("property list int ply vertex_indices");
+    file.Declare("element vertex 2147483647");
+    for (int f = 0; f < 4; ++f) file.Put("int", 1000);
+    SceneReader in(file.Bytes());
+    // The first face takes the 12 bytes left behind its count, the second
+    // the 4 the allowance of 16 still holds; nothing is left for the points.
+    EXPECT_EQ(in.Faces(), (Faces{std::vector<std::int32_t>(12, 0), std::vector<std::int32_t>(4, 0), {}, {}}));
+    EXPECT_TRUE(in.Points().empty());
+    EXPECT_TRUE(in.Warnings().empty());
+  }
+}
+
 }  // namespace
