@@ -139,10 +139,10 @@ private:
   // at most one per byte of the data section, so that no number of elements
   // or lists can make the work grow faster than the input.
   std::int32_t TakeEmptyItems(std::int32_t count);
-  // How many of a list's `count` items to read: enough for every item the
-  // input left can hold and, when it cannot hold them all, one more, whose
-  // read finds the end of the input. Items that consume no input are taken
-  // from the body's allowance.
+  // How many of a list's `count` items to read: all of a short list, else
+  // enough for every item the input left can hold and, when it cannot hold
+  // them all, one more, whose read finds the end of the input. Items that
+  // consume no input are taken from the body's allowance.
   std::int32_t ItemsToRead(std::int32_t count, std::int32_t type);
   std::uint64_t BytesLeft() const { return input ? input->BytesLeft() : 0; }
   // True once the input ended inside the data read: a binary read or skip
