@@ -6,21 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "SceneReader.h"
-#include "support/PlyWriter.h"
 
 namespace {
 
-using Points = std::vector<std::vector<float>>;
-using Faces = std::vector<std::vector<std::int32_t>>;
+using Points = ScenePoints;
+using Faces = SceneFaces;
 
 class BodyBounds : public ::testing::TestWithParam<PlyEncoding> {
 protected:
   bool Ascii() const { return GetParam() == PlyEncoding::Ascii; }
 };
 
-INSTANTIATE_TEST_SUITE_P(AllEncodings, BodyBounds,
-                         ::testing::Values(PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian),
-                         [](const auto& info) { return std::string(EncodingName(info.param)); });
+PLY_ALL_ENCODINGS(BodyBounds);
 
 std::string Warning(const char* element, int kept, long long declared) {
   return "*** warning: input ends in element " + std::string(element) + " after " + std::to_string(kept) + " of " +

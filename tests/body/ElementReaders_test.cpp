@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "SceneReader.h"
-#include "support/PlyWriter.h"
 
 namespace {
 
-using Points = std::vector<std::vector<float>>;
-using Faces = std::vector<std::vector<std::int32_t>>;
+using Points = ScenePoints;
+using Faces = SceneFaces;
 
 class ElementReaders : public ::testing::TestWithParam<PlyEncoding> {
 protected:
@@ -30,9 +29,7 @@ protected:
   PlyWriter& XYZ(float x, float y, float z) { return Values("float", {x, y, z}).EndLine(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(AllEncodings, ElementReaders,
-                         ::testing::Values(PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian),
-                         [](const auto& info) { return std::string(EncodingName(info.param)); });
+PLY_ALL_ENCODINGS(ElementReaders);
 
 TEST_P(ElementReaders, NoElementsStillMakeTheObject) {
   file.Raw("1 2 3\n");  // data behind a header without elements is never looked at

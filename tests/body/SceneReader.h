@@ -11,6 +11,16 @@
 #include "pMaterial.h"
 #include "pScene.h"
 #include "support/MemoryReader.h"
+#include "support/PlyWriter.h"
+
+using ScenePoints = std::vector<std::vector<float>>;
+using SceneFaces = std::vector<std::vector<std::int32_t>>;
+
+// Runs a parameterized suite once per encoding, named after it.
+#define PLY_ALL_ENCODINGS(suite)                                                                              \
+  INSTANTIATE_TEST_SUITE_P(AllEncodings, suite,                                                               \
+                           ::testing::Values(PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian), \
+                           [](const auto& info) { return std::string(EncodingName(info.param)); })
 
 // Reads the header and the body of the given bytes, with a scene and a
 // default material set up as the parse driver does, and gives the object
@@ -33,8 +43,8 @@ public:
     return object;
   }
 
-  std::vector<std::vector<float>> Points() const {
-    std::vector<std::vector<float>> points;
+  ScenePoints Points() const {
+    ScenePoints points;
     const CorvelArray<pPoint3>& vertices = *Main().vertices;
     for (std::int32_t i = 0; i < vertices.CountItems(); ++i)
       points.push_back({vertices[i].x, vertices[i].y, vertices[i].z});
@@ -42,8 +52,8 @@ public:
   }
 
   // Each face's indices; every face must carry the default material.
-  std::vector<std::vector<std::int32_t>> Faces() const {
-    std::vector<std::vector<std::int32_t>> faces;
+  SceneFaces Faces() const {
+    SceneFaces faces;
     const pFaceList& list = Main().faces;
     for (std::int32_t i = 0; i < list.CountItems(); ++i) {
       const pFace& face = *list[i];
