@@ -47,10 +47,4 @@ std::int32_t ParserPly::Identify() {
   return status;
 }
 
-std::int32_t ParserPly::ParseFile() {
-  Reset();
-  if (!NewElements()) return STATUS_NOT_PLY;
-  return ReadHeader() == STATUS_OK ? STATUS_OK : STATUS_NOT_PLY;
-}
-
 void ParserPly::Finish() {}

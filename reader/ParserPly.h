@@ -38,8 +38,11 @@ public:
   // Reads the header with the output silenced and releases what it built.
   // STATUS_OK for a complete PLY header, STATUS_NOT_PLY otherwise.
   std::int32_t Identify() override;
-  // Reads the header into a fresh element list, echoing its lines.
-  // STATUS_OK or STATUS_NOT_PLY.
+  // The full parse: reads the header into a fresh element list and the body
+  // into a new scene with its default material, prepares the scene against
+  // the unit sphere, lights it when it has no light, prints its summary and
+  // hands it over in `result` (a scene still held there is released first).
+  // STATUS_OK, or STATUS_NOT_PLY with no scene made and `result` untouched.
   std::int32_t ParseFile() override;
   void Finish() override;
 

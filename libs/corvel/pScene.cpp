@@ -12,11 +12,23 @@ pScene::pScene(const char* sceneName, std::int32_t materialSlots, std::int32_t m
 
 pScene::~pScene() = default;
 
-void pScene::Preprocess(pSphere* sphere, KAVappliInterface*, float, float) {
+namespace {
+// Vertices between two progress reports.
+constexpr std::int64_t kVerticesPerReport = std::int64_t(1) << 20;
+}  // namespace
+
+void pScene::Preprocess(pSphere* sphere, KAVappliInterface* appli, float progressFrom, float progressTo) {
+  std::int64_t total = 0, done = 0;
+  for (std::int32_t o = 0; o < objects.CountItems(); ++o) total += objects[o]->vertices->CountItems();
+  auto report = [&](double share) {
+    if (appli) appli->Progress("preparing", progressFrom + (progressTo - progressFrom) * float(share));
+  };
+  report(0);
   hasBounds = false;
   for (std::int32_t o = 0; o < objects.CountItems(); ++o) {
     const CorvelArray<pPoint3>& points = *objects[o]->vertices;
     for (std::int32_t i = 0; i < points.CountItems(); ++i) {
+      if (++done % kVerticesPerReport == 0) report(double(done) / double(total));
       const pPoint3& p = points[i];
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
       if (!hasBounds) {
@@ -41,4 +53,5 @@ void pScene::Preprocess(pSphere* sphere, KAVappliInterface*, float, float) {
     if (halfDiagonal > 0) fitScale = float(sphere->radius / halfDiagonal);
   }
   prepared = true;
+  report(1);
 }

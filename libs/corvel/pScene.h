@@ -27,8 +27,11 @@ public:
   // Fits the scene into the sphere: computes the bounds of all vertices
   // (non-finite coordinates ignored) and the centre and uniform scale that map
   // them into the sphere, and keeps that transform; the vertices are not
-  // changed. `appli` and the two numbers are accepted for the host's use.
-  void Preprocess(pSphere* sphere, KAVappliInterface* appli, float first, float last);
+  // changed, and faces are not looked at. Reports its progress to `appli`
+  // (when not null) as the stage "preparing", going from `progressFrom` to
+  // `progressTo`: the share of the host's progress indicator this step
+  // covers, 0 and 1 for all of it. A null sphere computes the bounds only.
+  void Preprocess(pSphere* sphere, KAVappliInterface* appli, float progressFrom, float progressTo);
 
   std::string name;
   pSpectra sceneColour;

@@ -14,7 +14,8 @@ constexpr bool kMachineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 
 KAVbinBufferedInput::KAVbinBufferedInput()
     : cur(nullptr), end(nullptr), windowEnd(0), size(0), storage(nullptr), storageSize(0),
-      fd(-1), isOpen(false), eof(false), swap(kMachineIsBigEndian), order(KAV_LITTLE_ENDIAN) {}
+      fd(-1), isOpen(false), eof(false), swap(kMachineIsBigEndian), order(KAV_LITTLE_ENDIAN),
+      progress(nullptr) {}
 
 KAVbinBufferedInput::~KAVbinBufferedInput() { Close(); }
 
@@ -126,6 +127,10 @@ bool KAVbinBufferedInput::Fill() {
       cur = storage;
       end = storage + got;
       windowEnd += std::uint64_t(got);
+      // The first window of a file is no news: only a file larger than one
+      // window reports.
+      if (progress && windowEnd > std::uint64_t(got) && size > 0)
+        progress->Progress("reading", float(std::min(1.0, double(windowEnd) / double(size))));
       return true;
     }
     if (got < 0 && errno == EINTR) continue;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "KAVappliInterface.h"
+
 // Byte order of the multi-byte typed reads.
 enum KAVendianness { KAV_LITTLE_ENDIAN = 0, KAV_BIG_ENDIAN = 1 };
 
@@ -37,6 +39,11 @@ public:
   bool IsOpen() const { return isOpen; }
   // Why the last Open failed; empty after a success.
   const char* Error() const { return error.c_str(); }
+
+  // Where the input reports, as the stage "reading", the part of a file
+  // loaded so far: once per window, so small files and memory inputs make no
+  // reports. Null (the default) reports nothing.
+  void SetProgress(KAVappliInterface* listener) { progress = listener; }
 
   void SetInputEndianness(KAVendianness order);
   KAVendianness GetInputEndianness() const { return order; }
@@ -128,5 +135,6 @@ private:
   bool eof;
   bool swap;                  // the byte order differs from the machine's
   KAVendianness order;
+  KAVappliInterface* progress;
   std::string error;
 };

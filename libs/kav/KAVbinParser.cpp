@@ -9,7 +9,10 @@ KAVbinParser::KAVbinParser(KAVtextBufferedOutput* out, KAVappliInterface* applic
 
 KAVbinParser::~KAVbinParser() { delete binLexer; }
 
-std::int32_t KAVbinParser::SetInput(entry_ref ref, unsigned char) { return binLexer->Open(ref); }
+std::int32_t KAVbinParser::SetInput(entry_ref ref, unsigned char) {
+  binLexer->GetInput()->SetProgress(appli);
+  return binLexer->Open(ref);
+}
 
 void KAVbinParser::SetInputMemory(const void* data, std::size_t size, const char* name) {
   binLexer->OpenMemory(data, size, name);

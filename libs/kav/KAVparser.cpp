@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 KAVparser::KAVparser(KAVtextBufferedOutput* out, KAVappliInterface* application)
     : output(out), appli(application), result(nullptr), lexer(nullptr), input(nullptr),
@@ -20,9 +21,15 @@ std::int32_t KAVparser::SetInput(entry_ref, unsigned char) { return ENOTSUP; }
 
 std::int32_t KAVparser::Parse() {
   aborted = false;
-  std::int32_t status = Restart();
-  if (status == 0) status = Identify();
-  if (status == 0) status = lexer && lexer->Rewind() ? ParseFile() : EIO;
+  std::int32_t status;
+  // A parser that runs out of memory fails this input, not the host.
+  try {
+    status = Restart();
+    if (status == 0) status = Identify();
+    if (status == 0) status = lexer && lexer->Rewind() ? ParseFile() : EIO;
+  } catch (const std::bad_alloc&) {
+    status = ENOMEM;
+  }
   Finish();
   return status;
 }

@@ -32,7 +32,9 @@ public:
   // opened (this base binds nothing). `flags` is reserved; pass 0.
   virtual std::int32_t SetInput(entry_ref ref, unsigned char flags);
   // Restart, Identify, then, only when Identify gave 0, a rewind of the input
-  // and ParseFile; Finish in every case. Returns the last status.
+  // and ParseFile; Finish in every case. Returns the last status, EIO when
+  // the input cannot be rewound, or ENOMEM when a hook ran out of memory
+  // (std::bad_alloc); the parser's result is then not set.
   virtual std::int32_t Parse();
   // Releases the bound input.
   virtual void Terminate();

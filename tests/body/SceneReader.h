@@ -16,12 +16,6 @@
 using ScenePoints = std::vector<std::vector<float>>;
 using SceneFaces = std::vector<std::vector<std::int32_t>>;
 
-// Runs a parameterized suite once per encoding, named after it.
-#define PLY_ALL_ENCODINGS(suite)                                                                              \
-  INSTANTIATE_TEST_SUITE_P(AllEncodings, suite,                                                               \
-                           ::testing::Values(PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian), \
-                           [](const auto& info) { return std::string(EncodingName(info.param)); })
-
 // Reads the header and the body of the given bytes, with a scene and a
 // default material set up as the parse driver does, and gives the object
 // "main" as plain values.

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "support/ProgressRecorder.h"
+
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -117,6 +119,25 @@ TEST(pScene, WithoutASphereOnlyTheBoundsAreKept) {
   ExpectPoint(scene.boundsMax, 3, 1, 1);
   ExpectPoint(scene.fitCentre, 0, 0, 0);
   EXPECT_EQ(scene.fitScale, 1);
+}
+
+TEST(pScene, PreprocessReportsItsShareOfTheProgressInOrder) {
+  pScene scene("test", 8, 4, 16, 8, 16, 16);
+  // Enough vertices for reports between the first and the last.
+  AddObject(scene, std::vector<pPoint3>((std::size_t(1) << 20) + 5, pPoint3(1, 2, 3)));
+  AddObject(scene, std::vector<pPoint3>((std::size_t(1) << 20) - 5, pPoint3(1, 2, 3)));
+  ProgressRecorder progress;
+  pSphere unit(pPoint3(), 1);
+  scene.Preprocess(&unit, &progress, 0.25f, 0.75f);
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"preparing", 0.25f}, {"preparing", 0.5f}, {"preparing", 0.75f}, {"preparing", 0.75f}};
+  EXPECT_EQ(progress.reports, expected);
+
+  // An empty scene opens and closes its share all the same.
+  pScene empty("empty", 8, 4, 16, 8, 16, 16);
+  progress.reports.clear();
+  empty.Preprocess(&unit, &progress, 0, 1);
+  EXPECT_EQ(progress.reports, (std::vector<std::pair<std::string, float>>{{"preparing", 0}, {"preparing", 1}}));
 }
 
 }  // namespace

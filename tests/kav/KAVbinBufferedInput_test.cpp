@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ProgressRecorder.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -468,6 +470,30 @@ TEST_F(KAVbinBufferedInputLargeFile, RewindFromALaterWindow) {
   EXPECT_EQ(in.SkipBytes(kWindow), kWindow);
   in.ReadByte(c);
   EXPECT_EQ(static_cast<unsigned char>(c), bytes[kWindow + 1]);
+}
+
+TEST_F(KAVbinBufferedInputLargeFile, ReportsEachWindowAfterTheFirstAsReadingProgress) {
+  ProgressRecorder progress;
+  KAVbinBufferedInput reported;
+  reported.SetProgress(&progress);
+  ASSERT_EQ(reported.Open(path.c_str()), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "after a rewind" : "first pass");
+    progress.reports.clear();
+    char c;
+    while (reported.ReadByte(c)) {
+    }
+    const std::vector<std::pair<std::string, float>> expected = {
+        {"reading", float(double(2 * kWindow) / double(bytes.size()))}, {"reading", 1.0f}};
+    EXPECT_EQ(progress.reports, expected);
+    ASSERT_TRUE(reported.Rewind());
+  }
+
+  // A file of one window reports nothing.
+  progress.reports.clear();
+  ASSERT_EQ(reported.Open(WriteFile("one window.bin", Pattern(kWindow)).c_str()), 0);
+  EXPECT_EQ(reported.SkipBytes(kWindow + 1), kWindow);
+  EXPECT_TRUE(progress.reports.empty());
 }
 
 TEST_F(KAVbinBufferedInputFile, OpenRefusesWhatIsNotARegularFile) {

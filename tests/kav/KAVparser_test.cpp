@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +95,21 @@ TEST(KAVparser, ParseRunsParseFileOnlyWhenIdentifyGivesZero) {
       EXPECT_EQ(parser.parseFirstByte, 'p') << "ParseFile starts at the first byte again";
     }
   }
+}
+
+TEST(KAVparser, HookOutOfMemoryFailsTheParseWithENOMEM) {
+  KAVtextBufferedOutput out;
+  struct Starved : RecordingParser {
+    using RecordingParser::RecordingParser;
+    std::int32_t ParseFile() override {
+      calls.push_back("ParseFile");
+      throw std::bad_alloc();
+    }
+  } parser(&out);
+  Bind(parser, "x");
+  EXPECT_EQ(parser.Parse(), ENOMEM);
+  EXPECT_EQ(parser.Calls(), "Restart Identify ParseFile Finish");
+  EXPECT_EQ(parser.result, nullptr);
 }
 
 TEST(KAVparser, ParseClearsAnEarlierAbort) {

@@ -18,6 +18,12 @@ inline const char* EncodingName(PlyEncoding encoding) {
   return "";
 }
 
+// Runs a parameterized suite once per encoding, named after it.
+#define PLY_ALL_ENCODINGS(suite)                                                                              \
+  INSTANTIATE_TEST_SUITE_P(AllEncodings, suite,                                                               \
+                           ::testing::Values(PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian), \
+                           [](const auto& info) { return std::string(EncodingName(info.param)); })
+
 // Builds a whole file: "ply", the format line, the declared lines, "end_header",
 // then the body. ASCII values are words followed by a space; binary values are
 // packed at their type's width in the encoding's byte order.
