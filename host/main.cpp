@@ -1,48 +1,35 @@
-// ostrel - the command-line host: reads PLY files through the reader and echoes what it reads.
-#include <cstdio>
-#include <cstring>
+// ostrel - the command-line host: reads PLY files through the PLY add-on and shows or exports the scenes.
+#include <CLI/CLI.hpp>
 
-#include "KAVtextBufferedOutput.h"
-#include "reader/ParserPly.h"
-
-namespace {
-
-// Exit statuses.
-enum { EXIT_ALL_READ = 0, EXIT_SOME_FAILED = 1, EXIT_USAGE = 2 };
-
-const char usage[] =
-    "usage: ostrel FILE...\n"
-    "Reads each PLY file and echoes its header as it is read.\n"
-    "Exit status: 0 when every file was read, 1 when any was not PLY or could\n"
-    "not be opened, 2 for a usage error.\n";
-
-}  // namespace
+#include "Host.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs(usage, stderr);
-    return EXIT_USAGE;
+  HostOptions options;
+  CLI::App app("Reads PLY files through the parser add-ons and prints what the reader echoes, then a summary "
+               "of each scene.",
+               "ostrel");
+  app.add_option("FILE", options.files, "PLY files to read");
+  app.add_flag("--add-ons", options.listAddOns, "List the loaded add-ons instead of reading files");
+  app.add_option("--add-on", options.addOns,
+                 "Load this add-on instead of those installed in add-ons/ beside ostrel (repeatable)")
+      ->type_name("PATH");
+  auto* identify = app.add_flag("--identify", options.identify, "Only tell whether each file is PLY");
+  app.add_flag("-q,--quiet", options.quiet, "Silence the reader's output: no echo lines, no summary");
+  app.add_option("--obj", options.objPath, "Write the object \"main\" of the scene as Wavefront OBJ")
+      ->type_name("OUT")
+      ->excludes(identify);
+  app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
+  app.footer("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be read, "
+             "2 for a usage error.");
+
+  try {
+    app.parse(argc, argv);
+    if (options.files.empty() && !options.listAddOns) throw CLI::RequiredError("FILE");
+    if (!options.objPath.empty() && options.files.size() > 1)
+      throw CLI::ValidationError("--obj", "writes one file's object: give one FILE");
+  } catch (const CLI::ParseError& e) {
+    // Help and version are answers, not errors.
+    return app.exit(e) == 0 ? EXIT_ALL_READ : EXIT_USAGE;
   }
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(usage, stdout);
-    return EXIT_ALL_READ;
-  }
-  KAVtextBufferedOutput output(stdout);
-  int status = EXIT_ALL_READ;
-  for (int i = 1; i < argc; ++i) {
-    ParserPly reader(&output);
-    if (reader.SetInput(entry_ref(argv[i]), 0) != 0) {
-      output.Flush();
-      std::fprintf(stderr, "ostrel: %s: %s\n", argv[i], reader.InputError());
-      status = EXIT_SOME_FAILED;
-      continue;
-    }
-    if (reader.ParseFile() != STATUS_OK) {
-      output.Flush();
-      std::fprintf(stderr, "ostrel: %s: not a PLY file\n", argv[i]);
-      status = EXIT_SOME_FAILED;
-    }
-  }
-  output.Flush();
-  return status;
+  return RunHost(options);
 }

@@ -1,0 +1,184 @@
+// ostrel - what the host does with its options: load add-ons, then list them, identify or read files.
+#include "Host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+#include "AddOn.h"
+#include "KAVbinParser.h"
+#include "ObjWriter.h"
+#include "TerminalProgress.h"
+#include "pScene.h"
+
+namespace {
+
+// The status of a parser's hooks for an input it does not take.
+constexpr std::int32_t kNotAccepted = 5;
+
+using AddOns = std::vector<std::unique_ptr<AddOn>>;
+
+// Every error line goes through here, after the reader's pending text, so
+// that the two streams stay in order on a terminal.
+void Error(KAVbufferedOutput& output, const std::string& subject, const std::string& reason) {
+  output.Flush();
+  std::fprintf(stderr, "ostrel: %s: %s\n", subject.c_str(), reason.c_str());
+}
+
+bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& output) {
+  std::vector<std::string> paths = options.addOns;
+  if (paths.empty()) {
+    std::string directory = InstalledAddOnDirectory(), error;
+    paths = AddOnFilesIn(directory, error);
+    if (paths.empty()) {
+      Error(output, directory, error.empty() ? "no add-on installed" : error);
+      return false;
+    }
+  }
+  bool allLoaded = true;
+  for (const std::string& path : paths) {
+    std::string error;
+    if (std::unique_ptr<AddOn> addOn = AddOn::Load(path, error))
+      addOns.push_back(std::move(addOn));
+    else {
+      Error(output, path, error);
+      allLoaded = false;
+    }
+  }
+  // Installed add-ons that fail are reported and passed by; one named on the
+  // command line must load.
+  return !addOns.empty() && (allLoaded || options.addOns.empty());
+}
+
+void ListAddOns(const AddOns& addOns) {
+  for (const auto& addOn : addOns) {
+    const KAVaddOnIdentity& identity = addOn->Identity();
+    std::printf("%s\n  name: %s\n  description: %s\n  number: %d\n", addOn->Path().c_str(), identity.name,
+                identity.description, int(identity.number));
+  }
+}
+
+// A parser bound to the file; null, with the reason reported, when the add-on
+// cannot make one or the file cannot be opened.
+std::unique_ptr<KAVparser> Bind(const AddOn& addOn, const std::string& file, KAVtextBufferedOutput& output,
+                                KAVappliInterface* appli) {
+  std::unique_ptr<KAVparser> parser(addOn.NewParser(&output, appli));
+  if (!parser) {
+    Error(output, file, "out of memory");
+    return nullptr;
+  }
+  if (parser->SetInput(entry_ref(file), 0) != 0) {
+    // The binary parser says why; other parsers give a status only.
+    auto* binary = dynamic_cast<KAVbinParser*>(parser.get());
+    Error(output, file, binary && *binary->InputError() ? binary->InputError() : "cannot be opened");
+    return nullptr;
+  }
+  return parser;
+}
+
+// 0 when the file is PLY, 1 when it is not or cannot be opened.
+int IdentifyFile(const AddOns& addOns, const std::string& file, KAVtextBufferedOutput& output) {
+  for (const auto& addOn : addOns) {
+    std::unique_ptr<KAVparser> parser = Bind(*addOn, file, output, nullptr);
+    if (!parser) return EXIT_SOME_FAILED;
+    if (parser->Identify() == 0) {
+      output.Flush();
+      std::printf("%s: ply\n", file.c_str());
+      return EXIT_ALL_READ;
+    }
+  }
+  output.Flush();
+  std::printf("%s: not ply\n", file.c_str());
+  return EXIT_SOME_FAILED;
+}
+
+bool ExportObj(const pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+  const pObject* main = nullptr;
+  for (std::int32_t i = 0; i < scene.objects.CountItems() && !main; ++i)
+    if (scene.objects[i]->name == "main") main = scene.objects[i];
+  if (!main) {
+    Error(output, file, "the scene has no object \"main\" to write");
+    return false;
+  }
+  std::FILE* out = std::fopen(options.objPath.c_str(), "w");
+  if (!out) {
+    Error(output, options.objPath, std::strerror(errno));
+    return false;
+  }
+  ObjCounts counts;
+  bool written = WriteObj(*main, out, counts);
+  written = std::fclose(out) == 0 && written;
+  if (!written) {
+    Error(output, options.objPath, std::strerror(errno));
+    return false;
+  }
+  if (counts.skipped)
+    Error(output, options.objPath,
+          std::to_string(counts.skipped) + " faces left out: OBJ cannot hold faces without vertices or with a "
+                                           "vertex the object does not have");
+  return true;
+}
+
+// Reads the file with the first add-on that takes it, then writes the OBJ
+// when asked. 0 when it was read, 1 otherwise.
+int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& options,
+             KAVtextBufferedOutput& output, TerminalProgress* progress) {
+  for (const auto& addOn : addOns) {
+    std::unique_ptr<KAVparser> parser = Bind(*addOn, file, output, progress);
+    if (!parser) return EXIT_SOME_FAILED;
+    if (progress) progress->Begin(file);
+    std::int32_t status = parser->Parse();
+    if (progress) progress->End();
+    if (status == kNotAccepted) continue;
+    if (status != 0) {
+      Error(output, file, status == ENOMEM ? "out of memory" : std::strerror(status));
+      return EXIT_SOME_FAILED;
+    }
+    // The scene is the host's once taken out of the result slot.
+    std::unique_ptr<pScene> scene(static_cast<pScene*>(parser->result));
+    parser->result = nullptr;
+    output.Flush();
+    if (!scene) {
+      Error(output, file, "the add-on made no scene");
+      return EXIT_SOME_FAILED;
+    }
+    if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    return EXIT_ALL_READ;
+  }
+  Error(output, file, "not a PLY file");
+  return EXIT_SOME_FAILED;
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+  KAVtextBufferedOutput output(stdout);
+  output.SetSilent(options.quiet);
+
+  // Progress is for a person watching a terminal, never for pipes or files.
+  std::unique_ptr<TerminalProgress> progress;
+  if (!options.quiet && !options.identify && ::isatty(STDERR_FILENO)) {
+    // Held back until each redraw, the reader's lines cannot land inside
+    // the progress line.
+    if (::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    progress.reset(new TerminalProgress(stderr, output));
+  }
+
+  AddOns addOns;
+  if (!LoadAddOns(options, addOns, output)) return EXIT_SOME_FAILED;
+  if (options.listAddOns) {
+    ListAddOns(addOns);
+    return EXIT_ALL_READ;
+  }
+
+  int status = EXIT_ALL_READ;
+  for (const std::string& file : options.files) {
+    int fileStatus = options.identify ? IdentifyFile(addOns, file, output)
+                                      : ReadFile(addOns, file, options, output, progress.get());
+    if (fileStatus != EXIT_ALL_READ) status = fileStatus;
+  }
+  output.Flush();
+  return status;
+}

@@ -1,0 +1,26 @@
+// ostrel - what the host does with its options: load add-ons, then list them, identify or read files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Exit statuses of ostrel.
+enum : int {
+  EXIT_ALL_READ = 0,     // every file was read (or identified as PLY)
+  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, or no add-on could be loaded
+  EXIT_USAGE = 2,        // the command line was wrong
+};
+
+struct HostOptions {
+  std::vector<std::string> files;
+  std::vector<std::string> addOns;  // add-ons to load instead of the installed ones
+  bool listAddOns = false;
+  bool identify = false;
+  bool quiet = false;
+  std::string objPath;  // where to write the object "main"; empty for no OBJ
+};
+
+// Runs the host. Standard output carries the reader's output stream alone
+// (or the add-on list, or the identify answers); errors go to standard
+// error, one line each, with the file and the reason. Returns an exit status.
+int RunHost(const HostOptions& options);
