@@ -17,6 +17,8 @@ std::unique_ptr<AddOn> AddOn::Load(const std::string& path, std::string& error) 
   if (!handle) {
     const char* reason = ::dlerror();
     error = reason ? reason : "cannot be loaded";
+    // The loader names the file first; the caller names it already.
+    if (error.compare(0, file.size() + 2, file + ": ") == 0) error.erase(0, file.size() + 2);
     return nullptr;
   }
   auto* identity = static_cast<const KAVaddOnIdentity*>(::dlsym(handle, kKAVaddOnIdentity));

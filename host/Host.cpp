@@ -116,8 +116,8 @@ bool ExportObj(const pScene& scene, const HostOptions& options, const std::strin
   }
   if (counts.skipped)
     Error(output, options.objPath,
-          std::to_string(counts.skipped) + " faces left out: OBJ cannot hold faces without vertices or with a "
-                                           "vertex the object does not have");
+          std::to_string(counts.skipped) + (counts.skipped == 1 ? " face" : " faces") +
+              " left out: OBJ cannot hold faces without vertices or with a vertex the object does not have");
   return true;
 }
 

@@ -12,7 +12,9 @@ int main(int argc, char** argv) {
   app.add_flag("--add-ons", options.listAddOns, "List the loaded add-ons instead of reading files");
   app.add_option("--add-on", options.addOns,
                  "Load this add-on instead of those installed in add-ons/ beside ostrel (repeatable)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      // One path per --add-on, so that the files after it stay files.
+      ->allow_extra_args(false);
   auto* identify = app.add_flag("--identify", options.identify, "Only tell whether each file is PLY");
   app.add_flag("-q,--quiet", options.quiet, "Silence the reader's output: no echo lines, no summary");
   app.add_option("--obj", options.objPath, "Write the object \"main\" of the scene as Wavefront OBJ")
