@@ -35,7 +35,7 @@ void PutObject(KAVtextBufferedOutput& out, const pObject& object) {
   out << "object \"" << object.name.c_str() << "\": " << vertexCount << " vertices, "
       << object.faces.CountItems() << " faces (" << triangles << " triangles, " << quads << " quads, "
       << others << " other)";
-  if (broken) out << ", " << broken << " faces refer to missing vertices";
+  if (broken) out << ", " << broken << (broken == 1 ? " face refers" : " faces refer") << " to missing vertices";
   out << endLine;
 }
 

@@ -115,7 +115,7 @@ TEST_P(ParseFileModel, BodyIsReadPreparedAndSummarisedAfterTheHeader) {
       "parse 3 vertex\n"
       "parse 2 face\n"
       "scene \"memory.ply\": colour (0.5, 0.5, 0.5)\n"
-      "object \"main\": 3 vertices, 2 faces (2 triangles, 0 quads, 0 other), 1 faces refer to missing vertices\n";
+      "object \"main\": 3 vertices, 2 faces (2 triangles, 0 quads, 0 other), 1 face refers to missing vertices\n";
   EXPECT_NE(echo.find("  list, count:uchar, vertex_indices:int32\n" + summary), std::string::npos) << echo;
   EXPECT_EQ(echo.substr(echo.rfind('\n', echo.size() - 2) + 1),
             "bounds (1000, -500, 3) to (1002, -500, 7), centre (1001, -500, 5), scale 0.447214\n");
