@@ -12,23 +12,7 @@ namespace {
 
 TEST(OstrelRead, EchoesTheAsciiCubeLineByLine) {
   OstrelRun run = RunOstrel({Example("cube.ply")});
-  EXPECT_EQ(run.out,
-            "format: ascii, version 1\n"
-            "8 vertex\n"
-            "  x:float\n"
-            "  y:float\n"
-            "  z:float\n"
-            "6 face\n"
-            "  list, count:uchar, vertex_indices:int32\n"
-            "parse 8 vertex\n"
-            "parse 6 face\n"
-            "scene \"cube.ply\": colour (0.5, 0.5, 0.5)\n"
-            "object \"main\": 8 vertices, 6 faces (0 triangles, 6 quads, 0 other)\n"
-            "material \"default material\": colour1 (0.1, 0.1, 0.1) colour2 (0.4, 0.5, 0.6) colour3 (0.4, 0.4, 0.4) "
-            "factor 40\n"
-            "light \"directional light 1\": direction (-0.5, 0.5, 0.8) colour1 (0.2, 0.2, 0.2) colour2 (1, 1, 1) "
-            "colour3 (1, 1, 1)\n"
-            "bounds (0, 0, 0) to (1, 1, 1), centre (0.5, 0.5, 0.5), scale 1.1547\n");
+  EXPECT_EQ(run.out, CubeEcho("ascii", "cube.ply"));
   // Standard error is a pipe here: no progress line, nothing else either.
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
