@@ -1,6 +1,5 @@
 // Body reader - the "face" element into the faces of the scene object.
 #include <cstring>
-#include <new>
 
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
@@ -21,18 +20,18 @@ std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
   const std::int32_t instances = bytes > 0 ? element.count : room;
   for (std::int32_t i = 0; i < instances; ++i) {
     pFace* face = nullptr;
-    ReadFace(element, face);
+    ReadFace(object.faces, element, face);
     if (InputCut()) {
-      delete face;
+      object.faces.Discard(face);
       return i;
     }
-    // The list holds the face from here on (and deletes one it cannot hold).
+    // The list holds the face from here on (and discards one it cannot hold).
     if (face) object.faces.AddItem(face);
   }
   return instances > 0 ? instances : 0;
 }
 
-void ParserPly::ReadFace(const plyElement& element, pFace*& face) {
+void ParserPly::ReadFace(pFaceList& faces, const plyElement& element, pFace*& face) {
   for (std::int32_t p = 0; p < element.properties.CountItems(); ++p) {
     const plyProperty& property = *element.properties[p];
     // Only a list makes a face: a scalar under the name holds no indices and
@@ -61,13 +60,10 @@ void ParserPly::ReadFace(const plyElement& element, pFace*& face) {
     // An instance cut short by the end of the input is dropped by the caller.
     if (InputCut()) return;
 
-    // Indices are kept as read; nothing compares them with the points.
-    pFace* made = indices ? new (std::nothrow) pFace(material, n, indices) : nullptr;
-    if (made && made->count != n) {  // the face could not copy the indices
-      delete made;
-      made = nullptr;
-    }
-    delete face;
-    face = made;
+    // The earlier face of this instance goes first, so that the new one can
+    // take its room. Indices are kept as read; nothing compares them with the
+    // points.
+    faces.Discard(face);
+    face = indices ? faces.NewFace(material, n, indices) : nullptr;
   }
 }

@@ -10,6 +10,7 @@
 #include "header/PlyTokens.h"
 
 struct plyProperty;
+class pFaceList;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
 enum : std::int32_t {
@@ -95,10 +96,10 @@ public:
   std::int32_t ReadVertices(pObject& object, const plyElement& element);
   void ReadVertex(const plyElement& element, pPoint3& point);
   std::int32_t ReadFaces(pObject& object, const plyElement& element);
-  // Sets `face` to a face made from the instance's last "vertex_indices"
-  // list with a count of 0 or more; leaves it as it was otherwise. A scalar
-  // "vertex_indices" is passed over: it holds no indices.
-  void ReadFace(const plyElement& element, pFace*& face);
+  // Sets `face` to a face made in `faces` from the instance's last
+  // "vertex_indices" list with a count of 0 or more; leaves it as it was
+  // otherwise. A scalar "vertex_indices" is passed over: it holds no indices.
+  void ReadFace(pFaceList& faces, const plyElement& element, pFace*& face);
   std::int32_t SkipElement(const plyElement& element);
 
   // The line end of every echo line.

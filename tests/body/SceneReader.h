@@ -52,7 +52,7 @@ public:
     for (std::int32_t i = 0; i < list.CountItems(); ++i) {
       const pFace& face = *list[i];
       EXPECT_EQ(face.material, reader.material);
-      faces.emplace_back(face.indices, face.indices + face.count);
+      faces.emplace_back(face.Indices(), face.Indices() + face.count);
     }
     return faces;
   }

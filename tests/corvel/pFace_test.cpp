@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "pFaceStore.h"
 #include "pMaterial.h"
 
 namespace {
@@ -17,14 +19,15 @@ TEST(pFace, KeepsItsOwnCopyOfTheIndices) {
   const std::int32_t given[4] = {4, 8, -15, 1 << 30};
   for (int i = 0; i < 4; ++i) buffer[i] = given[i];
   pMaterial material("default material");
-  pFace face(&material, 4, buffer);
+  pFaceStore store;
+  pFace* face = store.Make(&material, 4, buffer);
   for (int i = 0; i < 4; ++i) buffer[i] = -1;
   std::free(buffer);  // the caller releases its array right away
 
-  EXPECT_EQ(face.material, &material);
-  ASSERT_EQ(face.count, 4);
-  EXPECT_NE(face.indices, nullptr);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(face[i], given[i]) << "index " << i;
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->material, &material);
+  ASSERT_EQ(face->count, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ((*face)[i], given[i]) << "index " << i;
 }
 
 TEST(pFace, NoVerticesGiveAnEmptyFace) {
@@ -39,26 +42,62 @@ TEST(pFace, NoVerticesGiveAnEmptyFace) {
       {"most negative count", INT32_MIN, indices},
       {"no index array", 3, nullptr},
   };
+  pFaceStore store;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    pFace face(nullptr, c.count, c.indices);
-    EXPECT_EQ(face.count, 0);
-    EXPECT_EQ(face.indices, nullptr);
-    EXPECT_FALSE(face.IsTriangle());
-    EXPECT_FALSE(face.IsQuad());
+    pFace* face = store.Make(nullptr, c.count, c.indices);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->count, 0);
+    EXPECT_FALSE(face->IsTriangle());
+    EXPECT_FALSE(face->IsQuad());
   }
 }
 
 TEST(pFace, KindFollowsTheVertexCount) {
   const std::int32_t indices[6] = {0, 1, 2, 3, 4, 5};
+  pFaceStore store;
   for (std::int32_t n = 1; n <= 6; ++n) {
     SCOPED_TRACE(std::to_string(n) + " vertices");
-    pFace face(nullptr, n, indices);
-    EXPECT_EQ(face.count, n);
-    EXPECT_EQ(face.IsTriangle(), n == 3);
-    EXPECT_EQ(face.IsQuad(), n == 4);
-    EXPECT_EQ(face[n - 1], n - 1);
+    pFace* face = store.Make(nullptr, n, indices);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->count, n);
+    EXPECT_EQ(face->IsTriangle(), n == 3);
+    EXPECT_EQ(face->IsQuad(), n == 4);
+    EXPECT_EQ((*face)[n - 1], n - 1);
   }
+}
+
+// Faces of every size packed one behind the other, across many heap blocks:
+// each keeps its own indices (the sanitizer build sees any overlap or
+// overrun), and a discarded face's room goes to the next one.
+TEST(pFaceStore, PacksFacesOfAnySizeWithoutOverlap) {
+  pFaceStore store;
+  store.Expect(10);
+  std::int32_t indices[300];
+  for (std::int32_t i = 0; i < 300; ++i) indices[i] = i * 7;
+  std::vector<pFace*> made;
+  for (std::int32_t f = 0; f < 6000; ++f) {
+    const std::int32_t n = f % 301;
+    pFace* face = store.Make(nullptr, n, indices);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(face) % alignof(pFace), 0u);
+    made.push_back(face);
+  }
+  for (std::int32_t f = 0; f < 6000; ++f) {
+    ASSERT_EQ(made[f]->count, f % 301);
+    for (std::int32_t i = 0; i < made[f]->count; ++i) ASSERT_EQ((*made[f])[i], i * 7) << "face " << f;
+  }
+
+  pFace* last = store.Make(nullptr, 3, indices);
+  store.Discard(last);
+  EXPECT_EQ(store.Make(nullptr, 4, indices), last) << "the discarded room is used again";
+  store.Discard(made[0]);  // not the last made: it keeps its room and its indices
+  EXPECT_EQ(made[5]->count, 5);
+
+  store.Clear();
+  pFace* again = store.Make(nullptr, 3, indices);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ((*again)[2], 14);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ TEST(pObject, HasVerticesOnceItsArrayHoldsPoints) {
   EXPECT_EQ((*object.vertices)[2].x, 2);
 
   const std::int32_t triangle[3] = {0, 1, 2};
-  object.faces.AddItem(new pFace(nullptr, 3, triangle));
-  object.faces.AddItem(new pFace(nullptr, 3, triangle));
+  object.faces.AddItem(object.faces.NewFace(nullptr, 3, triangle));
+  object.faces.AddItem(object.faces.NewFace(nullptr, 3, triangle));
   EXPECT_EQ(object.faces.CountItems(), 2);
   // The object's destruction deletes the faces and the points.
 }
