@@ -1,6 +1,8 @@
 // Body reader - the "face" element into the faces of the scene object.
 #include <cstring>
 
+#include "ElementPlan.h"
+#include "ReadBinaryValue.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
@@ -18,9 +20,17 @@ std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
   // Releases the faces an earlier face element left.
   object.faces.SetAlloc(room, 0);
   const std::int32_t instances = bytes > 0 ? element.count : room;
+  const FacePlan plan(element, format != TOKEN_ASCII);
+
   for (std::int32_t i = 0; i < instances; ++i) {
+    // Framed instances are read in place, as many as the input holds in a
+    // row; the one that stops them takes the general path below.
+    if (plan.framed) {
+      i += ReadFramedFaces(plan, object.faces, instances - i);
+      if (i == instances) break;
+    }
     pFace* face = nullptr;
-    ReadFace(object.faces, element, face);
+    ReadFace(object.faces, plan, element, face);
     if (InputCut()) {
       object.faces.Discard(face);
       return i;
@@ -31,12 +41,10 @@ std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
   return instances > 0 ? instances : 0;
 }
 
-void ParserPly::ReadFace(pFaceList& faces, const plyElement& element, pFace*& face) {
+void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, const plyElement& element, pFace*& face) {
   for (std::int32_t p = 0; p < element.properties.CountItems(); ++p) {
     const plyProperty& property = *element.properties[p];
-    // Only a list makes a face: a scalar under the name holds no indices and
-    // is passed over with its data like any other property.
-    if (!property.IsList() || std::strcmp(property.name, "vertex_indices") != 0) {
+    if (plan.roles[std::size_t(p)] != PropertyRole::Indices) {
       SkipProperty(property);
       continue;
     }
@@ -66,4 +74,58 @@ void ParserPly::ReadFace(pFaceList& faces, const plyElement& element, pFace*& fa
     faces.Discard(face);
     face = indices ? faces.NewFace(material, n, indices) : nullptr;
   }
+}
+
+std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances) {
+  const bool swap = input->SwapsBytes();
+  const bool intIndices = plan.itemType == TOKEN_INT;
+  std::int32_t indices[kStackIndices];
+  std::int32_t done = 0;
+  std::size_t wanted = plan.head;
+  // Whole instances are read where they lie in the input's window; the
+  // window is refilled when it ends inside one.
+  while (done < instances && input->Want(wanted)) {
+    const char* data = input->Data();
+    const char* const end = data + input->Available();
+    while (done < instances) {
+      if (std::size_t(end - data) < plan.head) {
+        wanted = plan.head;
+        break;
+      }
+      std::int32_t n = 0;
+      binary_value::Decode(plan.count.type, data + plan.count.offset, swap, n);
+      // A long list takes the general path, with its bounds on what a count
+      // may make the reader store.
+      if (n > kStackIndices) {
+        input->Advance(std::size_t(data - input->Data()));
+        return done;
+      }
+      const std::size_t items = n > 0 ? std::size_t(n) : 0;
+      const std::size_t total = plan.head + items * plan.itemWidth + plan.after;
+      if (std::size_t(end - data) < total) {
+        wanted = total;
+        break;
+      }
+      // A negative count reads no indices and makes no face.
+      if (n >= 0) {
+        const char* item = data + plan.head;
+        if (intIndices) {
+          // The usual index type, with the byte order decided once per file.
+          for (std::size_t i = 0; i < items; ++i, item += 4) {
+            std::uint32_t bits;
+            std::memcpy(&bits, item, sizeof bits);
+            indices[i] = std::int32_t(swap ? __builtin_bswap32(bits) : bits);
+          }
+        } else {
+          for (std::size_t i = 0; i < items; ++i, item += plan.itemWidth)
+            binary_value::Decode(plan.itemType, item, swap, indices[i]);
+        }
+        if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+      }
+      data += total;
+      ++done;
+    }
+    input->Advance(std::size_t(data - input->Data()));
+  }
+  return done;
 }

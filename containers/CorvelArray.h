@@ -6,6 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "HugePages.h"
+
 // Holds `count` items in `alloc` slots of malloc'ed storage. Items are copied
 // bytewise and never constructed or destroyed, so T must be a plain value.
 // Invariant between operations: 0 <= count <= alloc, and `items` holds
@@ -91,6 +93,9 @@ private:
     // std::size_t holds any 32-bit slot count times a small T without overflow
     // on 64-bit hosts; the check keeps 32-bit hosts safe too.
     if (std::size_t(slots) > SIZE_MAX / sizeof(T)) return nullptr;
-    return static_cast<T*>(std::malloc(std::size_t(slots) * sizeof(T)));
+    const std::size_t bytes = std::size_t(slots) * sizeof(T);
+    T* storage = static_cast<T*>(std::malloc(bytes));
+    AdviseHugePages(storage, bytes);
+    return storage;
   }
 };

@@ -10,6 +10,8 @@
 #include "header/PlyTokens.h"
 
 struct plyProperty;
+struct VertexPlan;
+struct FacePlan;
 class pFaceList;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
@@ -94,12 +96,12 @@ public:
   // Storage is sized from the declared count, capped by what the input left
   // can hold, so a count the data does not back costs nothing.
   std::int32_t ReadVertices(pObject& object, const plyElement& element);
-  void ReadVertex(const plyElement& element, pPoint3& point);
+  void ReadVertex(const VertexPlan& plan, const plyElement& element, pPoint3& point);
   std::int32_t ReadFaces(pObject& object, const plyElement& element);
   // Sets `face` to a face made in `faces` from the instance's last
   // "vertex_indices" list with a count of 0 or more; leaves it as it was
   // otherwise. A scalar "vertex_indices" is passed over: it holds no indices.
-  void ReadFace(pFaceList& faces, const plyElement& element, pFace*& face);
+  void ReadFace(pFaceList& faces, const FacePlan& plan, const plyElement& element, pFace*& face);
   std::int32_t SkipElement(const plyElement& element);
 
   // The line end of every echo line.
@@ -122,6 +124,14 @@ private:
   // The type code a type word stands for: sized names map to their types.
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
+  // Reads whole binary vertices of one width where they lie in the input's
+  // window, up to `instances`; returns how many. The rest is left unread.
+  std::int32_t ReadFixedVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices, std::int32_t instances);
+  // Reads framed binary face instances where they lie in the input's window
+  // and adds their faces, up to `instances`; returns how many. Stops, with
+  // the rest unread, at an instance the input cannot hold in full or whose
+  // list is long.
+  std::int32_t ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances);
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);

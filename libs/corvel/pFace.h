@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class pMaterial;
 
@@ -45,9 +46,21 @@ private:
   // A face of `count` vertices in a block of BlockSize(count) bytes; a
   // negative count or no index array makes a face of 0 vertices. The face
   // copies the indices, so the caller may release its array right after.
-  pFace(pMaterial* faceMaterial, std::int32_t count, const std::int32_t* indices);
+  pFace(pMaterial* faceMaterial, std::int32_t n, const std::int32_t* indices)
+      : material(faceMaterial), count(n > 0 && indices ? n : 0) {
+    std::int32_t* copy = Indices();
+    // Triangles and quads, nearly every face, copy without a call.
+    if (count <= 4) {
+      for (std::int32_t i = 0; i < count; ++i) copy[i] = indices[i];
+    } else {
+      std::memcpy(copy, indices, std::size_t(count) * sizeof(std::int32_t));
+    }
+  }
   ~pFace() = default;
   std::int32_t* Indices() {
     return reinterpret_cast<std::int32_t*>(reinterpret_cast<unsigned char*>(this) + kIndicesOffset);
   }
 };
+
+static_assert(offsetof(pFace, count) + sizeof(std::int32_t) == sizeof(pMaterial*) + sizeof(std::int32_t),
+              "the indices follow the count directly");

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "HugePages.h"
+
 namespace {
 
 constexpr std::size_t kHeader = 16;  // keeps the faces behind a block header aligned
@@ -38,6 +40,7 @@ bool pFaceStore::Extend(std::size_t size) {
     memory = std::malloc(kHeader + wanted);
   }
   if (!memory) return false;
+  AdviseHugePages(memory, kHeader + wanted);
   Block* block = static_cast<Block*>(memory);
   block->previous = blocks;
   blocks = block;

@@ -121,23 +121,40 @@ bool KAVbinBufferedInput::Rewind() {
 
 bool KAVbinBufferedInput::Fill() {
   if (fd < 0) return false;
+  cur = end = storage;
+  if (ReadMore()) return true;
+  // A read error ends the input like its end does.
+  return false;
+}
+
+bool KAVbinBufferedInput::ReadMore() {
   for (;;) {
-    ssize_t got = ::read(fd, storage, storageSize);
+    const std::size_t used = std::size_t(end - storage);
+    ssize_t got = ::read(fd, storage + used, storageSize - used);
     if (got > 0) {
-      cur = storage;
-      end = storage + got;
+      const bool first = windowEnd == 0;
+      end += got;
       windowEnd += std::uint64_t(got);
-      // The first window of a file is no news: only a file larger than one
+      // The first read of a file is no news: only a file larger than one
       // window reports.
-      if (progress && windowEnd > std::uint64_t(got) && size > 0)
+      if (progress && !first && size > 0)
         progress->Progress("reading", float(std::min(1.0, double(windowEnd) / double(size))));
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
-    // A read error ends the input like its end does.
-    cur = end = storage;
     return false;
   }
+}
+
+bool KAVbinBufferedInput::WantSlow(std::size_t n) {
+  if (fd < 0 || n > storageSize) return false;
+  const std::size_t rest = Available();
+  std::memmove(storage, cur, rest);
+  cur = storage;
+  end = storage + rest;
+  while (Available() < n)
+    if (!ReadMore()) return false;
+  return true;
 }
 
 bool KAVbinBufferedInput::ReadByteSlow(char& c) {

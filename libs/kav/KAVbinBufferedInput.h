@@ -47,6 +47,8 @@ public:
 
   void SetInputEndianness(KAVendianness order);
   KAVendianness GetInputEndianness() const { return order; }
+  // True when multi-byte values must be byte-swapped for this machine.
+  bool SwapsBytes() const { return swap; }
 
   bool Eof() const { return eof; }
   // Bytes in the input, as known when it was opened.
@@ -57,6 +59,18 @@ public:
   // Back to the first byte, with the end-of-input state cleared. False when
   // the file cannot be repositioned.
   bool Rewind();
+
+  // In-place access for readers that decode straight from the window: the
+  // next unread byte, and how many bytes follow it in the window.
+  const char* Data() const { return cur; }
+  std::size_t Available() const { return std::size_t(end - cur); }
+  // Consumes n bytes of the window, n <= Available().
+  void Advance(std::size_t n) { cur += n; }
+  // Makes at least n bytes available in the window when the input still
+  // holds them and the window can: the unread rest moves to the front of the
+  // window and more of the file is read behind it. Never sets the
+  // end-of-input state; false leaves every byte unread for the reads above.
+  bool Want(std::size_t n) { return Available() >= n || WantSlow(n); }
 
   // One byte into c; false (c = 0, end-of-input set) when none is left.
   bool ReadByte(char& c) {
@@ -120,6 +134,10 @@ private:
     return false;
   }
   bool ReadByteSlow(char& c);
+  bool WantSlow(std::size_t n);
+  // Reads more of the file into the window behind `end`; false at the end
+  // of the file or on a read error.
+  bool ReadMore();
   // Loads the next window of a file; false at the end of the input.
   bool Fill();
   void Reset();
