@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "pMaterial.h"
 #include "pScene.h"
@@ -21,7 +22,12 @@ using SceneFaces = std::vector<std::vector<std::int32_t>>;
 // "main" as plain values.
 class SceneReader : public MemoryReader {
 public:
-  explicit SceneReader(const std::string& bytes) : MemoryReader(bytes) {
+  enum Source { FromMemory, FromFile };
+
+  // FromFile reads the bytes from a file, through the input's window, rather
+  // than as one block in memory.
+  explicit SceneReader(const std::string& bytes, Source source = FromMemory) : MemoryReader(bytes) {
+    if (source == FromFile) LoadFile(bytes);
     EXPECT_EQ(ReadHeader(), STATUS_OK);
     reader.scene = new pScene("scene", 4, 4, 4, 4, 4, 4);
     reader.material = new pMaterial("default");
@@ -66,4 +72,18 @@ public:
     return lines;
   }
   std::vector<std::string> Warnings() const { return EchoLines("*** warning"); }
+
+private:
+  // Writes the bytes to a scratch file and opens it; the open input stays
+  // readable once the file is removed.
+  void LoadFile(const std::string& bytes) {
+    std::string path = ::testing::TempDir() + "scene-reader-XXXXXX";
+    const int fd = ::mkstemp(&path[0]);
+    ASSERT_GE(fd, 0);
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(reader.SetInput(entry_ref(path.c_str()), 0), 0) << reader.InputError();
+    ::unlink(path.c_str());
+  }
 };

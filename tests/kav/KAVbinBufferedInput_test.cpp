@@ -5,6 +5,7 @@
 
 #include "support/ProgressRecorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -470,6 +471,46 @@ TEST_F(KAVbinBufferedInputLargeFile, RewindFromALaterWindow) {
   EXPECT_EQ(in.SkipBytes(kWindow), kWindow);
   in.ReadByte(c);
   EXPECT_EQ(static_cast<unsigned char>(c), bytes[kWindow + 1]);
+}
+
+// In-place readers ask for bytes ahead; the window keeps the unread ones and
+// reads behind them, and asking never consumes nor ends the input.
+TEST_F(KAVbinBufferedInputLargeFile, WantMakesBytesAheadContiguous) {
+  char c = 0;
+  in.ReadByte(c);  // loads the first window
+  ASSERT_EQ(in.SkipBytes(kWindow - 4), kWindow - 4);
+  ASSERT_EQ(in.Available(), 3u);
+  ASSERT_TRUE(in.Want(10));
+  ASSERT_GE(in.Available(), 10u);
+  EXPECT_EQ(in.Position(), kWindow - 3);
+  EXPECT_EQ(std::memcmp(in.Data(), bytes.data() + kWindow - 3, 10), 0);
+  in.Advance(10);
+  in.ReadByte(c);
+  EXPECT_EQ(static_cast<unsigned char>(c), bytes[kWindow + 7]);
+
+  EXPECT_FALSE(in.Want(kWindow + 1)) << "more than a window";
+  EXPECT_EQ(in.Position(), kWindow + 8);
+
+  const std::size_t last = bytes.size() - 5;
+  in.SkipBytes(last - in.Position());
+  EXPECT_FALSE(in.Want(6)) << "more than the input holds";
+  EXPECT_FALSE(in.Eof());
+  ASSERT_EQ(in.Available(), 5u);
+  Bytes tail(5);
+  EXPECT_EQ(in.ReadBytes(tail.data(), 5), 5u);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.begin() + std::ptrdiff_t(last)));
+  EXPECT_FALSE(in.Eof());
+
+  // A window that moved is no longer the file's start.
+  ASSERT_TRUE(in.Rewind());
+  in.ReadByte(c);
+  EXPECT_EQ(static_cast<unsigned char>(c), bytes[0]);
+
+  KAVbinBufferedInput memory;
+  memory.OpenMemory(bytes.data(), 100);
+  EXPECT_TRUE(memory.Want(100));
+  EXPECT_FALSE(memory.Want(101));
+  EXPECT_EQ(memory.Available(), 100u);
 }
 
 TEST_F(KAVbinBufferedInputLargeFile, ReportsEachWindowAfterTheFirstAsReadingProgress) {
