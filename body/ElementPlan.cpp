@@ -27,6 +27,7 @@ VertexPlan::VertexPlan(const ParserPly::plyElement& element, bool binary) {
     const plyProperty& property = *element.properties[i];
     const PropertyRole role = CoordinateRole(property.name);
     roles.push_back(role);
+    scalars = scalars && !property.IsList();
     fixed = fixed && !property.IsList() && IsValueType(property.type);
     if (!fixed) continue;
     if (role != PropertyRole::Skip) {
@@ -44,7 +45,8 @@ FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary) {
   const std::int32_t n = element.properties.CountItems();
   roles.reserve(std::size_t(n));
   std::int32_t lists = 0;
-  bool scalarsFixed = true;
+  std::int32_t indexLists = 0;
+  bool typesFixed = true;
   std::size_t* side = &before;
   for (std::int32_t i = 0; i < n; ++i) {
     const plyProperty& property = *element.properties[i];
@@ -52,7 +54,10 @@ FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary) {
     const bool indices = property.IsList() && std::strcmp(property.name, "vertex_indices") == 0;
     roles.push_back(indices ? PropertyRole::Indices : PropertyRole::Skip);
     if (property.IsList()) {
-      if (++lists > 1 || !indices || !IsValueType(property.countType) || !IsValueType(property.type)) continue;
+      ++lists;
+      if (indices) ++indexLists;
+      if (lists > 1 || !indices) continue;
+      typesFixed = typesFixed && IsValueType(property.countType) && IsValueType(property.type);
       count.present = true;
       count.type = property.countType;
       count.offset = before;
@@ -61,9 +66,10 @@ FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary) {
       side = &after;
       continue;
     }
-    scalarsFixed = scalarsFixed && IsValueType(property.type);
+    typesFixed = typesFixed && IsValueType(property.type);
     *side += std::size_t(ParserPly::TypeSize(property.type));
   }
-  framed = binary && lists == 1 && count.present && scalarsFixed;
+  oneList = lists == 1 && indexLists == 1;
+  framed = binary && oneList && typesFixed;
   if (count.present) head = before + std::size_t(ParserPly::TypeSize(count.type));
 }

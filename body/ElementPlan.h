@@ -27,6 +27,7 @@ struct VertexPlan {
   VertexPlan(const ParserPly::plyElement& element, bool binary);
 
   std::vector<PropertyRole> roles;
+  bool scalars = true;         // no property is a list
   std::size_t fixedWidth = 0;  // 0: instances are not all of one width
   FixedValue coordinates[3];
 };
@@ -39,6 +40,7 @@ struct FacePlan {
   FacePlan(const ParserPly::plyElement& element, bool binary);
 
   std::vector<PropertyRole> roles;
+  bool oneList = false;  // one list, "vertex_indices", among scalars
   bool framed = false;
   std::size_t before = 0;  // bytes of the scalars before the list
   std::size_t after = 0;   // bytes of the scalars behind it

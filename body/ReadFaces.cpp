@@ -28,6 +28,8 @@ std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
     if (plan.framed) {
       i += ReadFramedFaces(plan, object.faces, instances - i);
       if (i == instances) break;
+    } else if (format == TOKEN_ASCII && ReadAsciiFaceInPlace(plan, element, object.faces)) {
+      continue;
     }
     pFace* face = nullptr;
     ReadFace(object.faces, plan, element, face);

@@ -1,6 +1,7 @@
 // Body reader - one scalar property's value decoded into a float.
 #include <cstdio>
 
+#include "ReadAsciiValue.h"
 #include "ReadBinaryValue.h"
 #include "header/NumberScan.h"
 #include "header/plyProperty.h"
@@ -15,6 +16,7 @@ void ParserPly::ReadProperty(const plyProperty& property, float& value) {
   const std::int32_t type = property.type;
 
   if (format == TOKEN_ASCII) {
+    if (ReadAsciiValueInPlace(type, value)) return;
     ReadWord();
     // Floating-point types scan as a correctly rounded double, then round to
     // the nearest float; every other type scans as "%d" would. A word that

@@ -1,10 +1,12 @@
 // Body reader - one value decoded into a signed 32-bit integer (counts and indices).
+#include "ReadAsciiValue.h"
 #include "ReadBinaryValue.h"
 #include "header/NumberScan.h"
 #include "reader/ParserPly.h"
 
 void ParserPly::ReadValue(std::int32_t type, std::int32_t& value) {
   if (format == TOKEN_ASCII) {
+    if (ReadAsciiValueInPlace(type, value)) return;
     ReadWord();
     if (type == TOKEN_FLOAT || type == TOKEN_DOUBLE) {
       double scanned;

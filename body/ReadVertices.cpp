@@ -32,8 +32,13 @@ std::int32_t ParserPly::ReadVertices(pObject& object, const plyElement& element)
   const VertexPlan plan(element, format != TOKEN_ASCII);
 
   std::int32_t i = plan.fixedWidth > 0 ? ReadFixedVertices(plan, *object.vertices, instances) : 0;
+  const bool ascii = format == TOKEN_ASCII;
   for (; i < instances; ++i) {
     pPoint3 point;
+    if (ascii && ReadAsciiVertexInPlace(plan, element, point)) {
+      object.vertices->AddItem(point);
+      continue;
+    }
     ReadVertex(plan, element, point);
     if (InputCut()) return i;
     object.vertices->AddItem(point);

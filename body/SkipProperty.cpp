@@ -9,14 +9,14 @@ void ParserPly::SkipProperty(const plyProperty& property) {
   if (format == TOKEN_ASCII) {
     // A scalar is one word; a list is its count word and that many item words.
     if (!property.IsList()) {
-      ReadWord();
+      SkipWord();
       return;
     }
     ReadValue(property.countType, count);
     // Once the input is exhausted no words are left to pass, however many
     // the count claims; the word found missing tells the caller so.
     for (std::int32_t i = 0; i < count; ++i)
-      if (ReadWord() == 0) break;
+      if (SkipWord() == 0) break;
     return;
   }
 

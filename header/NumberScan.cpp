@@ -24,27 +24,31 @@ locale_t CLocale() {
 double StrtoReal(const char* text, char** stop, double*) { return strtod_l(text, stop, CLocale()); }
 float StrtoReal(const char* text, char** stop, float*) { return strtof_l(text, stop, CLocale()); }
 
+// The decimal forms through fast_float; null when the text holds another form.
 template <typename Real>
-bool ScanReal(const char* text, const char* end, Real& value) {
-  const char* p = text;
-  while (p < end && IsSpace(*p)) ++p;
-  const char* start = p;
+const char* ScanDecimalReal(const char* p, const char* end, Real& value) {
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
+  const bool decimal = p < end && (IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1])));
+  const bool hexadecimal = p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  if (!decimal || hexadecimal) return nullptr;
+  Real magnitude;
+  fast_float::from_chars_result scanned = fast_float::from_chars(p, end, magnitude);
+  if (scanned.ptr == p) return nullptr;
+  value = negative ? -magnitude : magnitude;
+  return scanned.ptr;
+}
+
+template <typename Real>
+bool ScanReal(const char* text, const char* end, Real& value) {
+  const char* p = text;
+  while (p < end && IsSpace(*p)) ++p;
+  const char* start = p;
   // Plain decimal numbers, nearly every value of a file, take the fast path.
-  bool decimal = p < end && (IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1])));
-  bool hexadecimal = p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-  if (decimal && !hexadecimal) {
-    Real magnitude;
-    fast_float::from_chars_result scanned = fast_float::from_chars(p, end, magnitude);
-    if (scanned.ptr != p) {
-      value = negative ? -magnitude : magnitude;
-      return true;
-    }
-  }
+  if (ScanDecimalReal(start, end, value)) return true;
   // The rare forms (hexadecimal, infinity, NaN) go to the C library, in the
   // C locale. It reads up to a zero byte, so it gets a copy that ends at `end`;
   // a word fits the stack buffer, so only longer text takes the heap.
@@ -69,17 +73,16 @@ bool ScanReal(const char* text, const char* end, Real& value) {
 
 }  // namespace
 
-bool ScanInt32(const char* text, std::int32_t& value) {
+const char* ScanDecimalInt32(const char* text, const char* end, std::int32_t& value) {
   const char* p = text;
-  while (IsSpace(*p)) ++p;
   bool negative = false;
-  if (*p == '+' || *p == '-') {
+  if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
-  if (!IsDigit(*p)) return false;
+  if (p == end || !IsDigit(*p)) return nullptr;
   std::uint64_t magnitude = 0;
-  for (; IsDigit(*p); ++p) {
+  for (; p < end && IsDigit(*p); ++p) {
     // Past 2^31 the value saturates; stop growing long before overflow.
     if (magnitude <= (std::uint64_t(1) << 32)) magnitude = magnitude * 10 + std::uint64_t(*p - '0');
   }
@@ -87,7 +90,17 @@ bool ScanInt32(const char* text, std::int32_t& value) {
     value = magnitude >= (std::uint64_t(1) << 31) ? INT32_MIN : -std::int32_t(magnitude);
   else
     value = magnitude > std::uint64_t(INT32_MAX) ? INT32_MAX : std::int32_t(magnitude);
-  return true;
+  return p;
+}
+
+bool ScanInt32(const char* text, std::int32_t& value) {
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  return ScanDecimalInt32(p, p + std::strlen(p), value) != nullptr;
+}
+
+const char* ScanDecimalDouble(const char* text, const char* end, double& value) {
+  return ScanDecimalReal(text, end, value);
 }
 
 bool ScanDouble(const char* text, const char* end, double& value) { return ScanReal(text, end, value); }

@@ -1,9 +1,41 @@
 // Header reader - the token reader: whitespace-delimited words, classified by the keyword table.
+#include <cstring>
+
 #include "IsSpace.h"
 #include "PlyTokens.h"
 #include "reader/ParserPly.h"
 
-std::int32_t ParserPly::ReadWord() {
+std::int32_t ParserPly::ReadWord() { return TakeWord(true); }
+
+std::int32_t ParserPly::SkipWord() { return TakeWord(false); }
+
+std::int32_t ParserPly::TakeWord(bool keep) {
+  // A word that ends inside the input's window is taken from it in place.
+  if (input) {
+    const char* p = input->Data();
+    const char* const end = p + input->Available();
+    while (p < end && IsSpace(*p)) ++p;
+    const char* const word = p;
+    while (p < end && !IsSpace(*p)) ++p;
+    if (p != end) {
+      const std::size_t length = std::size_t(p - word);
+      const std::size_t kept = length < std::size_t(kTokenCapacity) ? length : std::size_t(kTokenCapacity);
+      if (keep) {
+        std::memcpy(tokenText, word, kept);
+        tokenText[kept] = 0;
+      }
+      tokenLength = std::int32_t(kept);
+      tokenEnd = *p;
+      input->Advance(std::size_t(p + 1 - input->Data()));
+      return tokenLength;
+    }
+    // The whitespace before the word needs no second look.
+    input->Advance(std::size_t(word - input->Data()));
+  }
+  return ReadWordByBytes();
+}
+
+std::int32_t ParserPly::ReadWordByBytes() {
   char c;
   int length = 0;
   // Whitespace before the word is skipped; a byte read once the input is

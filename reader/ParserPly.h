@@ -12,6 +12,7 @@
 struct plyProperty;
 struct VertexPlan;
 struct FacePlan;
+class AsciiWords;
 class pFaceList;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
@@ -117,6 +118,21 @@ public:
   char tokenText[kTokenCapacity + 1];
 
 private:
+  // ReadWord without keeping the text: for words that are passed over.
+  // tokenText then still holds an earlier word; the length is this one's.
+  std::int32_t SkipWord();
+  std::int32_t TakeWord(bool keep);
+  // ReadWord byte by byte, for a word that meets the end of the input's window.
+  std::int32_t ReadWordByBytes();
+  template <typename Number>
+  bool ReadAsciiValueInPlace(std::int32_t type, Number& value);
+  // Reads one ASCII vertex or face instance where it lies in the input's
+  // window, when every word of it is there and plain; false, with nothing
+  // read, otherwise.
+  bool ReadAsciiVertexInPlace(const VertexPlan& plan, const plyElement& element, pPoint3& point);
+  bool ReadAsciiFaceInPlace(const FacePlan& plan, const plyElement& element, pFaceList& faces);
+  // Consumes the words walked in the window, as the word reads would have.
+  void TakeWords(const AsciiWords& words);
   // Releases the element list, with its records, and forgets currentElement.
   void ReleaseElements();
   // Makes a fresh, empty element list; false when it cannot be allocated.
