@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 pScene::pScene(const char* sceneName, std::int32_t materialSlots, std::int32_t materialGrowth,
                std::int32_t objectSlots, std::int32_t objectGrowth, std::int32_t lightSlots,
@@ -24,21 +25,33 @@ void pScene::Preprocess(pSphere* sphere, KAVappliInterface* appli, float progres
     if (appli) appli->Progress("preparing", progressFrom + (progressTo - progressFrom) * float(share));
   };
   report(0);
+  // Bounds of the finite points, from infinities inward; the min and max of
+  // each axis come out as a walk from the first finite point gives them.
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  pPoint3 lo(kInf, kInf, kInf), hi(-kInf, -kInf, -kInf);
   hasBounds = false;
   for (std::int32_t o = 0; o < objects.CountItems(); ++o) {
     const CorvelArray<pPoint3>& points = *objects[o]->vertices;
-    for (std::int32_t i = 0; i < points.CountItems(); ++i) {
-      if (++done % kVerticesPerReport == 0) report(double(done) / double(total));
-      const pPoint3& p = points[i];
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-      if (!hasBounds) {
-        boundsMin = boundsMax = p;
+    const std::int32_t n = points.CountItems();
+    for (std::int32_t from = 0, to; from < n; from = to) {
+      // Up to the next report, which comes every kVerticesPerReport points
+      // counted over all objects.
+      const std::int64_t untilReport = kVerticesPerReport - done % kVerticesPerReport;
+      to = std::int32_t(std::min<std::int64_t>(n, from + untilReport));
+      for (std::int32_t i = from; i < to; ++i) {
+        const pPoint3& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
         hasBounds = true;
-        continue;
+        lo = pPoint3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = pPoint3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
       }
-      boundsMin = pPoint3(std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z));
-      boundsMax = pPoint3(std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z));
+      done += to - from;
+      if (done % kVerticesPerReport == 0) report(double(done) / double(total));
     }
+  }
+  if (hasBounds) {
+    boundsMin = lo;
+    boundsMax = hi;
   }
   fitCentre = pPoint3();
   fitScale = 1;
