@@ -7,6 +7,7 @@
 #include "KAVbinBufferedInput.h"
 #include "ReadBinaryValue.h"
 #include "header/IsSpace.h"
+#include "header/DecimalScan.h"
 #include "header/NumberScan.h"
 #include "reader/ParserPly.h"
 

@@ -10,6 +10,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include "DecimalScan.h"
 #include "IsSpace.h"
 
 namespace {
@@ -73,33 +74,13 @@ bool ScanReal(const char* text, const char* end, Real& value) {
 
 }  // namespace
 
-const char* ScanDecimalInt32(const char* text, const char* end, std::int32_t& value) {
-  const char* p = text;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  if (p == end || !IsDigit(*p)) return nullptr;
-  std::uint64_t magnitude = 0;
-  for (; p < end && IsDigit(*p); ++p) {
-    // Past 2^31 the value saturates; stop growing long before overflow.
-    if (magnitude <= (std::uint64_t(1) << 32)) magnitude = magnitude * 10 + std::uint64_t(*p - '0');
-  }
-  if (negative)
-    value = magnitude >= (std::uint64_t(1) << 31) ? INT32_MIN : -std::int32_t(magnitude);
-  else
-    value = magnitude > std::uint64_t(INT32_MAX) ? INT32_MAX : std::int32_t(magnitude);
-  return p;
-}
-
 bool ScanInt32(const char* text, std::int32_t& value) {
   const char* p = text;
   while (IsSpace(*p)) ++p;
   return ScanDecimalInt32(p, p + std::strlen(p), value) != nullptr;
 }
 
-const char* ScanDecimalDouble(const char* text, const char* end, double& value) {
+const char* ScanDecimalDoubleByFastFloat(const char* text, const char* end, double& value) {
   return ScanDecimalReal(text, end, value);
 }
 

@@ -19,11 +19,3 @@ bool ScanDouble(const char* text, const char* end, double& value);
 // The same for a float, rounded once, as strtof (and "%f") does.
 bool ScanFloat(const char* text, const char* end, float& value);
 
-// The plain forms, scanned in place from text that may go on past the number:
-// an optional sign and decimal digits (saturating as ScanInt32 does), or an
-// optional sign and a decimal number with an optional point and exponent
-// (correctly rounded). Returns the end of the number, or null, with `value`
-// untouched, when the text does not start with such a form; the others are
-// left to the scans above. `end` bounds the text.
-const char* ScanDecimalInt32(const char* text, const char* end, std::int32_t& value);
-const char* ScanDecimalDouble(const char* text, const char* end, double& value);
