@@ -1,0 +1,40 @@
+// Benchmark models - deterministic PLY files in each encoding, generated once and kept in a cache directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum ModelKind { MODEL_TORUS, MODEL_QUADS, MODEL_MIXED };
+enum ModelEncoding { ENCODING_ASCII, ENCODING_LITTLE_ENDIAN, ENCODING_BIG_ENDIAN };
+
+// What a model file holds. All models lie on a torus grid of rings x segments
+// vertices, so that every face is valid and every normal is the true one.
+struct ModelShape {
+  ModelKind kind = MODEL_TORUS;
+  std::int32_t rings = 0;     // around the main circle
+  std::int32_t segments = 0;  // around the tube
+  std::int64_t vertices = 0;
+  std::int64_t faces = 0;
+  std::int64_t edges = 0;      // "mixed" only: an element after the faces
+  std::int32_t materials = 0;  // "mixed" only: an element before the vertices
+};
+
+struct ModelFile {
+  std::string path;
+  std::int64_t bytes = 0;
+  bool generated = false;  // false when the cached copy was reused
+  double seconds = 0;      // spent writing it
+};
+
+const char* ModelName(ModelKind kind);
+// Short names for tables and file names: "ascii", "binary_le", "binary_be".
+const char* EncodingLabel(ModelEncoding encoding);
+
+// The shape of a model at a size scale: 1 gives 1,000,000 vertices for the
+// torus and 250,000 for the other two; the counts grow linearly with it.
+// Throws std::invalid_argument when the counts leave the int32 index range.
+ModelShape ShapeModel(ModelKind kind, double scale);
+
+// The model's file in directory, written first when it is missing or was
+// written from other parameters. Throws std::runtime_error on I/O failure.
+ModelFile ProvideModel(const std::string& directory, const ModelShape& shape, ModelEncoding encoding);
