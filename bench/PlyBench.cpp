@@ -1,8 +1,12 @@
 // ply_bench - whole ostrel processes on generated models, timed beside a read-only baseline and Assimp.
 //
-// For each model and encoding the file is read once to warm the page cache,
-// then each round runs ostrel, the baseline and Assimp in turn, so that drift
-// in the machine's speed touches all three alike. Medians are reported.
+// For each model and encoding the file is read once to warm the page cache and
+// ostrel runs once unmeasured; then each round runs ostrel and the baseline in
+// turn, so that drift in the machine's speed touches both alike, and Assimp's
+// runs follow in a block of their own. Its seconds of work and its large heap
+// would otherwise decide how much of the memory the next program faults in
+// the kernel still holds, which on a virtual machine that hands free memory
+// back to its host costs more than the parse. Medians are reported.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -271,13 +275,16 @@ int main(int argc, char** argv) {
   for (Row& row : rows) {
     const ProcessRun warm = RunProcess({options.readAndSum, row.path});
     if (!warm.Succeeded()) row.baseline.Add(warm);
+    const ProcessRun warmOstrel = RunProcess({options.ostrel, "--quiet", row.path});
+    if (!warmOstrel.Succeeded()) row.ostrel.Add(warmOstrel);
     for (int round = 0; round < options.runs; ++round) {
       row.ostrel.Add(RunProcess({options.ostrel, "--quiet", row.path}));
       row.baseline.Add(RunProcess({options.readAndSum, row.path}));
-      if (hasAssimp) row.assimp.Add(RunProcess({options.assimp, row.path}));
     }
+    for (int round = 0; hasAssimp && round < options.runs; ++round)
+      row.assimp.Add(RunProcess({options.assimp, row.path}));
     PrintMeasured(row);
-    if (row.ostrel.failures) failures.push_back(Describe("ostrel", row, row.ostrel, options.runs));
+    if (row.ostrel.failures) failures.push_back(Describe("ostrel", row, row.ostrel, options.runs + 1));
     if (row.baseline.failures)
       failures.push_back(Describe("read_and_sum", row, row.baseline, options.runs + 1));
     if (row.assimp.failures) failures.push_back(Describe("assimp_import", row, row.assimp, options.runs));
