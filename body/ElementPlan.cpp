@@ -21,12 +21,14 @@ PropertyRole CoordinateRole(const char* name) {
 VertexPlan::VertexPlan(const ParserPly::plyElement& element, bool binary) {
   const std::int32_t n = element.properties.CountItems();
   roles.reserve(std::size_t(n));
+  types.reserve(std::size_t(n));
   bool fixed = binary;
   std::size_t offset = 0;
   for (std::int32_t i = 0; i < n; ++i) {
     const plyProperty& property = *element.properties[i];
     const PropertyRole role = CoordinateRole(property.name);
     roles.push_back(role);
+    types.push_back(property.type);
     scalars = scalars && !property.IsList();
     fixed = fixed && !property.IsList() && IsValueType(property.type);
     if (!fixed) continue;

@@ -27,6 +27,7 @@ struct VertexPlan {
   VertexPlan(const ParserPly::plyElement& element, bool binary);
 
   std::vector<PropertyRole> roles;
+  std::vector<std::int32_t> types;  // each property's type code
   bool scalars = true;         // no property is a list
   std::size_t fixedWidth = 0;  // 0: instances are not all of one width
   FixedValue coordinates[3];

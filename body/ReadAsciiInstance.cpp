@@ -1,4 +1,4 @@
-// Body reader - whole ASCII vertex and face instances read where they lie in the input's window.
+// Body reader - runs of ASCII vertex and face instances read where they lie in the input's window.
 #include "AsciiWords.h"
 #include "ElementPlan.h"
 #include "header/plyElement.h"
@@ -18,56 +18,69 @@ void ParserPly::TakeWords(const AsciiWords& words) {
   tokenEnd = words.LastEnd();
 }
 
-bool ParserPly::ReadAsciiVertexInPlace(const VertexPlan& plan, const plyElement& element, pPoint3& point) {
-  if (!plan.scalars || !input) return false;
+std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices,
+                                          std::int32_t instances) {
+  if (!plan.scalars || !input) return 0;
   AsciiWords words(*input);
-  pPoint3 read = point;
-  for (std::int32_t i = 0; i < element.properties.CountItems(); ++i) {
-    const std::int32_t type = element.properties[i]->type;
-    bool taken;
-    switch (plan.roles[std::size_t(i)]) {
-      case PropertyRole::X:
-        taken = words.Read(type, read.x);
-        break;
-      case PropertyRole::Y:
-        taken = words.Read(type, read.y);
-        break;
-      case PropertyRole::Z:
-        taken = words.Read(type, read.z);
-        break;
-      default:
-        taken = words.Skip();
-        break;
+  AsciiWords taken = words;  // behind the last instance read in full
+  const std::size_t properties = plan.roles.size();
+  std::int32_t done = 0;
+  for (; done < instances; ++done) {
+    pPoint3 point;
+    bool read = true;
+    for (std::size_t i = 0; read && i < properties; ++i) {
+      switch (plan.roles[i]) {
+        case PropertyRole::X:
+          read = words.Read(plan.types[i], point.x);
+          break;
+        case PropertyRole::Y:
+          read = words.Read(plan.types[i], point.y);
+          break;
+        case PropertyRole::Z:
+          read = words.Read(plan.types[i], point.z);
+          break;
+        default:
+          read = words.Skip();
+          break;
+      }
     }
-    if (!taken) return false;
+    if (!read) break;
+    vertices.AddItem(point);
+    taken = words;
   }
-  TakeWords(words);
-  point = read;
-  return true;
+  TakeWords(taken);
+  return done;
 }
 
-bool ParserPly::ReadAsciiFaceInPlace(const FacePlan& plan, const plyElement& element, pFaceList& faces) {
-  if (!plan.oneList || !input) return false;
+std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances) {
+  if (!plan.oneList || !input) return 0;
   AsciiWords words(*input);
+  AsciiWords taken = words;  // behind the last instance read in full
+  const std::size_t properties = plan.roles.size();
   std::int32_t indices[kShortList];
-  std::int32_t n = -1;  // no face
-  for (std::int32_t p = 0; p < element.properties.CountItems(); ++p) {
-    if (plan.roles[std::size_t(p)] != PropertyRole::Indices) {
-      if (!words.Skip()) return false;
-      continue;
+  std::int32_t done = 0;
+  for (; done < instances; ++done) {
+    std::int32_t n = -1;  // no face
+    bool read = true;
+    for (std::size_t p = 0; read && p < properties; ++p) {
+      if (plan.roles[p] != PropertyRole::Indices) {
+        read = words.Skip();
+        continue;
+      }
+      std::int32_t declared = 0;
+      read = words.Read(plan.count.type, declared) && declared <= kShortList;
+      // A negative count reads no indices and makes no face.
+      for (std::int32_t i = 0; read && i < declared; ++i) {
+        indices[i] = 0;
+        read = words.Read(plan.itemType, indices[i]);
+      }
+      n = declared;
     }
-    const plyProperty& property = *element.properties[p];
-    std::int32_t declared = 0;
-    if (!words.Read(property.countType, declared) || declared > kShortList) return false;
-    // A negative count reads no indices and makes no face.
-    for (std::int32_t i = 0; i < declared; ++i) {
-      indices[i] = 0;
-      if (!words.Read(property.type, indices[i])) return false;
-    }
-    n = declared;
+    if (!read) break;
+    if (n >= 0)
+      if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+    taken = words;
   }
-  TakeWords(words);
-  if (n >= 0)
-    if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
-  return true;
+  TakeWords(taken);
+  return done;
 }

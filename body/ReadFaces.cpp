@@ -28,8 +28,9 @@ std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
     if (plan.framed) {
       i += ReadFramedFaces(plan, object.faces, instances - i);
       if (i == instances) break;
-    } else if (format == TOKEN_ASCII && ReadAsciiFaceInPlace(plan, element, object.faces)) {
-      continue;
+    } else if (format == TOKEN_ASCII) {
+      i += ReadAsciiFaces(plan, object.faces, instances - i);
+      if (i == instances) break;
     }
     pFace* face = nullptr;
     ReadFace(object.faces, plan, element, face);

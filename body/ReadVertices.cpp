@@ -34,11 +34,13 @@ std::int32_t ParserPly::ReadVertices(pObject& object, const plyElement& element)
   std::int32_t i = plan.fixedWidth > 0 ? ReadFixedVertices(plan, *object.vertices, instances) : 0;
   const bool ascii = format == TOKEN_ASCII;
   for (; i < instances; ++i) {
-    pPoint3 point;
-    if (ascii && ReadAsciiVertexInPlace(plan, element, point)) {
-      object.vertices->AddItem(point);
-      continue;
+    // Runs of plain ASCII instances are read in place; the one that stops a
+    // run takes the general path below.
+    if (ascii) {
+      i += ReadAsciiVertices(plan, *object.vertices, instances - i);
+      if (i == instances) break;
     }
+    pPoint3 point;
     ReadVertex(plan, element, point);
     if (InputCut()) return i;
     object.vertices->AddItem(point);

@@ -126,11 +126,11 @@ private:
   std::int32_t ReadWordByBytes();
   template <typename Number>
   bool ReadAsciiValueInPlace(std::int32_t type, Number& value);
-  // Reads one ASCII vertex or face instance where it lies in the input's
-  // window, when every word of it is there and plain; false, with nothing
-  // read, otherwise.
-  bool ReadAsciiVertexInPlace(const VertexPlan& plan, const plyElement& element, pPoint3& point);
-  bool ReadAsciiFaceInPlace(const FacePlan& plan, const plyElement& element, pFaceList& faces);
+  // Read ASCII vertex or face instances where they lie in the input's window,
+  // up to `instances`, and return how many. They stop, with the rest unread,
+  // at an instance whose words are not all in the window or not all plain.
+  std::int32_t ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices, std::int32_t instances);
+  std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances);
   // Consumes the words walked in the window, as the word reads would have.
   void TakeWords(const AsciiWords& words);
   // Releases the element list, with its records, and forgets currentElement.
