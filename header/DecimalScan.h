@@ -102,7 +102,11 @@ inline const char* ScanDecimalDouble(const char* text, const char* end, double& 
   if (p < end && (*p == '+' || *p == '-')) ++p;
   if (kEightAtOnce && end - p >= 32) {
     std::uint64_t whole;
-    const int digits = EightDigits(p, whole);
+    // One digit before the point, the commonest case in geometry, needs no
+    // eight-byte step of its own.
+    const bool single = IsDigit(p[0]) && p[1] == '.';
+    const int digits = single ? 1 : EightDigits(p, whole);
+    if (single) whole = std::uint64_t(p[0] - '0');
     if (digits > 0 && digits < 8) {
       const char* q = p + digits;
       std::uint64_t fraction = 0;
