@@ -40,9 +40,10 @@ std::int32_t ParserPly::InstancesThatFit(std::int32_t count, std::int64_t bytes)
   return std::int32_t(std::min<std::uint64_t>(std::uint64_t(count), fit));
 }
 
-std::int32_t ParserPly::TakeEmptyItems(std::int32_t count) {
-  const std::int32_t taken = std::int32_t(std::min<std::uint64_t>(InstancesThatFit(count, 0), emptyItemsLeft));
-  emptyItemsLeft -= std::uint64_t(taken);
+std::int32_t ParserPly::TakeEmptyItems(std::int32_t count, std::int32_t weight) {
+  const std::uint64_t each = weight > 1 ? std::uint64_t(weight) : 1;
+  const std::int32_t taken = std::int32_t(std::min<std::uint64_t>(InstancesThatFit(count, 0), emptyItemsLeft / each));
+  emptyItemsLeft -= std::uint64_t(taken) * each;
   return taken;
 }
 

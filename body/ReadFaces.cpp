@@ -16,7 +16,7 @@ constexpr std::int32_t kStackIndices = 64;
 
 std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
   const std::int64_t bytes = InstanceBytes(element, ElementRole::Other);
-  const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count);
+  const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count, element.properties.CountItems());
   // Releases the faces an earlier face element left.
   object.faces.SetAlloc(room, 0);
   const std::int32_t instances = bytes > 0 ? element.count : room;

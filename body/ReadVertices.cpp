@@ -24,7 +24,7 @@ std::int32_t ParserPly::ReadVertices(pObject& object, const plyElement& element)
   const std::int64_t bytes = InstanceBytes(element, ElementRole::Vertices);
   // Room for every point the input can hold: a complete file is sized once,
   // exactly, and never grows.
-  const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count);
+  const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count, element.properties.CountItems());
   object.vertices->SetAlloc(room, 0);
   // Instances that consume input stop at the end of it; those that do not
   // are limited to the room.

@@ -167,8 +167,9 @@ private:
   // Takes up to `count` points, faces or indices that consume no input from
   // the body's allowance: at most one per byte left, and all of them together
   // at most one per byte of the data section, so that no number of elements
-  // or lists can make the work grow faster than the input.
-  std::int32_t TakeEmptyItems(std::int32_t count);
+  // or lists can make the work grow faster than the input. An instance of
+  // `weight` properties costs that many, since each is visited in turn.
+  std::int32_t TakeEmptyItems(std::int32_t count, std::int32_t weight = 1);
   // How many of a list's `count` items to read: all of a short list, else
   // enough for every item the input left can hold and, when it cannot hold
   // them all, one more, whose read finds the end of the input. Items that

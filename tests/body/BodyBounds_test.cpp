@@ -207,4 +207,19 @@ TEST(BodyBoundsBinary, ZeroWidthItemsShareOneAllowancePerBody) {
   }
 }
 
+// Instances that read nothing cost a visit per property: their number shrinks
+// with their width, so a long header cannot multiply the work of the body.
+TEST(BodyBoundsBinary, EmptyInstancesCostTheirPropertiesFromTheAllowance) {
+  PlyWriter file(PlyEncoding::LittleEndian);
+  file.Declare("element vertex 2147483647");
+  for (int p = 0; p < 50; ++p) file.Declare("property ply x");
+  file.Declare("element face 3");
+  for (int p = 0; p < 40; ++p) file.Declare("property ply flags");
+  file.Raw(std::string(1000, 'x'));
+  SceneReader in(file.Bytes());
+  EXPECT_EQ(in.Points().size(), 1000u / 50);
+  EXPECT_TRUE(in.Faces().empty()) << "no face reads a list";
+  EXPECT_TRUE(in.Warnings().empty());
+}
+
 }  // namespace
