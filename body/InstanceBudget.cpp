@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SizeGroup.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
@@ -11,6 +12,13 @@ constexpr std::int32_t kShortList = 64;
 
 bool IsCoordinate(const char* name) {
   return std::strcmp(name, "x") == 0 || std::strcmp(name, "y") == 0 || std::strcmp(name, "z") == 0;
+}
+
+// The bytes a binary value read consumes: a code whose size group is not 1,
+// 2, 4 or 8 reads nothing, though passing over a scalar of it skips its size.
+std::int64_t ReadWidth(std::int32_t type) {
+  const std::int32_t group = SizeGroup(type);
+  return group == 1 || group == 2 || group == 4 || group == 8 ? ParserPly::TypeSize(type) : 0;
 }
 
 }  // namespace
@@ -24,9 +32,13 @@ std::int64_t ParserPly::InstanceBytes(const plyElement& element, ElementRole rol
     if (format == TOKEN_ASCII) {
       // Every other property reads at least one word: a scalar, or a count.
       bytes += 2;
-    } else {
+    } else if (property.IsList()) {
       // A list reads at least its count; its items may be none.
-      bytes += TypeSize(property.IsList() ? property.countType : property.type);
+      bytes += ReadWidth(property.countType);
+    } else if (role == ElementRole::Vertices && IsCoordinate(property.name)) {
+      bytes += ReadWidth(property.type);
+    } else {
+      bytes += TypeSize(property.type);
     }
   }
   return bytes;

@@ -207,6 +207,33 @@ TEST(BodyBoundsBinary, ZeroWidthItemsShareOneAllowancePerBody) {
   }
 }
 
+// Values of a type word that names no type are read as nothing, though a
+// passed-over scalar of it skips 16 bytes: instances made only of such reads
+// consume no input and must be bounded as such, not by the 16 bytes.
+TEST(BodyBoundsBinary, ReadsOfTypesThatReadNothingConsumeNothing) {
+  const struct {
+    const char* label;
+    const char* element;
+    const char* property;
+    std::size_t points, faces;
+  } cases[] = {
+      {"a coordinate", "element vertex 2147483647", "property foo z", 4, 0},
+      {"a face's count", "element face 2147483647", "property list foo int vertex_indices", 0, 4},
+      {"a passed-over list's count", "element other 2147483647", "property list foo int stuff", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    PlyWriter file(PlyEncoding::LittleEndian);
+    file.Declare(c.element).Declare(c.property);
+    file.Raw("abcd");
+    SceneReader in(file.Bytes());
+    EXPECT_EQ(in.Points().size(), c.points);
+    EXPECT_EQ(in.Faces().size(), c.faces);
+    EXPECT_LE(in.Main().vertices->alloc, 4);
+    EXPECT_TRUE(in.Warnings().empty());
+  }
+}
+
 // Instances that read nothing cost a visit per property: their number shrinks
 // with their width, so a long header cannot multiply the work of the body.
 TEST(BodyBoundsBinary, EmptyInstancesCostTheirPropertiesFromTheAllowance) {
