@@ -61,7 +61,7 @@ std::int32_t ParserPly::TakeEmptyItems(std::int32_t count, std::int32_t weight) 
 
 std::int32_t ParserPly::ItemsToRead(std::int32_t count, std::int32_t type) {
   if (count <= 0) return 0;
-  const std::int64_t bytes = format == TOKEN_ASCII ? 2 : TypeSize(type);
+  const std::int64_t bytes = format == TOKEN_ASCII ? 2 : ReadWidth(type);
   if (bytes == 0) return TakeEmptyItems(count);
   // Reading a short list in full costs little even past the end of the
   // input, and the read that runs out finds the end: no need to measure.

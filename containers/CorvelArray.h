@@ -1,6 +1,7 @@
 // Containers - a growable array of plain values in raw heap storage.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,10 +46,15 @@ public:
   // Appends a copy of the item. A full array grows by `grow` slots, or doubles
   // when `grow` would not add any, so no item is dropped; false only when the
   // heap cannot supply the larger storage (the array is then unchanged).
+  // From kSteadyGrowth slots on it grows by half at least: steps of a few
+  // slots would copy the items over and over, and a header of many
+  // declarations would take time growing with the square of its length.
+  static constexpr std::int32_t kSteadyGrowth = 1024;
   bool AddItem(const T& item) {
     if (count >= alloc) {
       std::int64_t wanted = std::int64_t(alloc) + grow;
       if (wanted <= alloc) wanted = alloc > 0 ? std::int64_t(alloc) * 2 : 1;
+      if (alloc >= kSteadyGrowth) wanted = std::max<std::int64_t>(wanted, std::int64_t(alloc) + alloc / 2);
       if (wanted > INT32_MAX) wanted = INT32_MAX;
       if (wanted <= count || !Grow(std::int32_t(wanted))) return false;
     }

@@ -42,6 +42,21 @@ TEST(CorvelArray, GrowsByItsStepKeepingTheItemsInOrder) {
   for (long i = 0; i < 21; ++i) EXPECT_EQ(array[std::int32_t(i)], (i + 1) * 100 - 1) << "slot " << i;
 }
 
+// Past the first thousand slots a small step grows by half at least: a long
+// list is copied a few dozen times, not once per step of 4.
+TEST(CorvelArray, LongListsGrowGeometrically) {
+  CorvelArray<long> array(8, 4);
+  int growths = 0;
+  for (long n = 0; n < 100000; ++n) {
+    const std::int32_t before = array.alloc;
+    ASSERT_TRUE(array.AddItem(n));
+    if (array.alloc != before) ++growths;
+  }
+  EXPECT_LT(growths, 300) << "linear steps of 4 would take 25000";
+  EXPECT_EQ(array.grow, 4);
+  for (std::int32_t i = 0; i < 100000; i += 997) EXPECT_EQ(array[i], i);
+}
+
 TEST(CorvelArray, SizedWithoutGrowthAndFilledNeverReallocates) {
   for (std::int32_t n : {1, 3, 4, 1000}) {
     SCOPED_TRACE("n = " + std::to_string(n));
