@@ -1,0 +1,94 @@
+// Fuzzing - one input through the reader as the host drives it, the scene walked and released.
+#include "FuzzOneInput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "KAVtextBufferedOutput.h"
+#include "reader/ParserPly.h"
+
+namespace {
+
+// The parse's own summary: the scene, its objects, materials, lights and bounds.
+constexpr std::uint32_t kSummaryFlags = CORVEL_OUTPUT_SCENE | CORVEL_OUTPUT_OBJECTS |
+                                        CORVEL_OUTPUT_MATERIALS | CORVEL_OUTPUT_LIGHTS | CORVEL_OUTPUT_BOUNDS;
+static_assert(kSummaryFlags == 620, "the flags ParseFile prints its summary with");
+
+// Everything read from the scene is folded in here, so that no read of it can
+// be optimised away.
+volatile std::uint32_t sink;
+
+std::uint32_t Bits(float value) {
+  // Coordinates may be NaN or infinite: fold their bits, never convert them.
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A fault the sanitizers cannot see: reported, then an abort, which libFuzzer
+// and the test runner both take for a crash.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::fputs("FuzzOneInput: ", stderr);
+  std::vfprintf(stderr, format, arguments);
+  std::fputc('\n', stderr);
+  va_end(arguments);
+  std::abort();
+}
+
+// Reads every point and every index, so that the sanitizers see storage the
+// scene claims but does not hold. Aborts on a scene that breaks the scene
+// library's invariants, or that holds more points, faces and indices than
+// `size` bytes can back: each one the body reader keeps either consumed input
+// of its own or came from its allowance of one item per byte of the data
+// section, so together they are at most twice the input.
+std::uint32_t Walk(const pScene& scene, std::size_t size) {
+  std::uint32_t fold = 0;
+  std::uint64_t items = 0;
+  for (std::int32_t o = 0; o < scene.objects.CountItems(); ++o) {
+    const pObject* object = scene.objects[o];
+    if (!object || !object->vertices) Fail("object %d has no vertex array", o);
+    const CorvelArray<pPoint3>& points = *object->vertices;
+    for (std::int32_t i = 0; i < points.CountItems(); ++i)
+      fold = fold * 31 + (Bits(points[i].x) ^ Bits(points[i].y) ^ Bits(points[i].z));
+    for (std::int32_t f = 0; f < object->faces.CountItems(); ++f) {
+      const pFace* face = object->faces[f];
+      if (!face || face->count < 0) Fail("face %d is missing or has a negative count", f);
+      fold = fold * 31 + std::uint32_t(face->count);
+      items += std::uint64_t(face->count);
+      for (std::int32_t i = 0; i < face->count; ++i) fold = fold * 31 + std::uint32_t((*face)[i]);
+    }
+    items += std::uint64_t(points.CountItems()) + std::uint64_t(object->faces.CountItems());
+  }
+  if (items > 2 * std::uint64_t(size))
+    Fail("%llu points, faces and indices from %zu bytes: more than the input backs",
+         static_cast<unsigned long long>(items), size);
+  return fold;
+}
+
+}  // namespace
+
+void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
+  // Declared before the reader, which writes to it until its destruction.
+  KAVtextBufferedOutput echo;
+  ParserPly reader(&echo);
+  reader.SetInputMemory(data, size, "fuzz.ply");
+  reader.Parse();
+
+  // Taken as the host takes it: `result` cleared, so the reader's destructor
+  // has no part in releasing the scene.
+  pScene* scene = static_cast<pScene*>(reader.result);
+  reader.result = nullptr;
+  if (scene) {
+    std::uint32_t fold = Walk(*scene, size);
+    KAVtextBufferedOutput summary;
+    CorvelParser::Output(summary, scene, kSummaryFlags);
+    fold += std::uint32_t(summary.Text().size());
+    sink = fold;
+    delete scene;
+  }
+  sink = sink + std::uint32_t(echo.Text().size());
+}

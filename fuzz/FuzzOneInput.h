@@ -1,0 +1,11 @@
+// Fuzzing - one input through the reader as the host drives it, the scene walked and released.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Parses the bytes with a fresh ParserPly whose echo is collected (not
+// silenced), then reads every point and index of the scene it hands over,
+// prints the scene's summary and releases it. Returns normally for any input;
+// a fault shows as a crash or a sanitizer report. Leaves nothing allocated.
+void FuzzOneInput(const std::uint8_t* data, std::size_t size);
