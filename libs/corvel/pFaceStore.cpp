@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "HugePages.h"
+#include <cstdint>
+#include <sys/mman.h>
 
 namespace {
 
@@ -12,6 +13,23 @@ constexpr std::size_t kHeader = 16;  // keeps the faces behind a block header al
 constexpr std::size_t kSmallest = std::size_t(64) << 10;
 // A first block sized from a hint is capped here; more faces take more blocks.
 constexpr std::size_t kLargestPlanned = std::size_t(1) << 30;
+// Faces are written front to back: the block is faulted in ahead of them a
+// stretch at a time, in one call, rather than a page fault per 4 KiB. Only
+// what the faces reach is faulted in, however large the block.
+constexpr std::size_t kStretch = std::size_t(2) << 20;
+constexpr std::uintptr_t kPage = 4096;
+
+void FaultIn(unsigned char* from, unsigned char* to) {
+#ifdef MADV_POPULATE_WRITE
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) & ~(kPage - 1);
+  // Where the kernel cannot, the pages fault in one by one as before.
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)to;
+#endif
+}
 
 }  // namespace
 
@@ -23,12 +41,19 @@ void pFaceStore::Clear() {
     std::free(blocks);
     blocks = previous;
   }
-  next = limit = nullptr;
+  next = limit = blockEnd = nullptr;
   lastMade = nullptr;
   reserved = 0;
 }
 
 bool pFaceStore::Extend(std::size_t size) {
+  if (std::size_t(blockEnd - next) >= size) {
+    unsigned char* const reach = next + std::max(size, kStretch);
+    unsigned char* const stretchEnd = std::size_t(blockEnd - next) > std::max(size, kStretch) ? reach : blockEnd;
+    FaultIn(limit, stretchEnd);
+    limit = stretchEnd;
+    return true;
+  }
   // A block for the announced faces (as triangles) or, past those, half of
   // what is held already: few blocks, and at most a third left unused.
   std::size_t wanted = expected > 0 ? std::min(expected * pFace::BlockSize(3), kLargestPlanned) : reserved / 2;
@@ -40,13 +65,12 @@ bool pFaceStore::Extend(std::size_t size) {
     memory = std::malloc(kHeader + wanted);
   }
   if (!memory) return false;
-  AdviseHugePages(memory, kHeader + wanted);
   Block* block = static_cast<Block*>(memory);
   block->previous = blocks;
   blocks = block;
-  next = static_cast<unsigned char*>(memory) + kHeader;
-  limit = next + wanted;
+  next = limit = static_cast<unsigned char*>(memory) + kHeader;
+  blockEnd = next + wanted;
   lastMade = nullptr;
   reserved += wanted;
-  return true;
+  return Extend(size);
 }

@@ -11,7 +11,8 @@
 // them all at once. Faces are plain data, so releasing needs no walk over them.
 class pFaceStore {
 public:
-  pFaceStore() : blocks(nullptr), next(nullptr), limit(nullptr), lastMade(nullptr), expected(0), reserved(0) {}
+  pFaceStore()
+      : blocks(nullptr), next(nullptr), limit(nullptr), blockEnd(nullptr), lastMade(nullptr), expected(0), reserved(0) {}
   ~pFaceStore() { Clear(); }
   pFaceStore(const pFaceStore&) = delete;
   pFaceStore& operator=(const pFaceStore&) = delete;
@@ -47,12 +48,14 @@ private:
   struct Block {
     Block* previous;
   };
-  // Starts a heap block with room for at least `size` bytes of faces.
+  // Makes room for at least `size` more bytes of faces: the next stretch of
+  // the block in use, or a new block.
   bool Extend(std::size_t size);
 
   Block* blocks;           // the block in use, linked to the earlier ones
   unsigned char* next;     // the first free byte of the block in use
-  unsigned char* limit;    // the end of the block in use
+  unsigned char* limit;    // the end of the stretch of the block in use faulted in so far
+  unsigned char* blockEnd; // the end of the block in use
   pFace* lastMade;         // the face Discard can take back; null when none
   std::size_t expected;    // faces announced by Expect and not yet given room
   std::size_t reserved;    // bytes of all blocks held

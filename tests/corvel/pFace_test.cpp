@@ -100,4 +100,25 @@ TEST(pFaceStore, PacksFacesOfAnySizeWithoutOverlap) {
   EXPECT_EQ((*again)[2], 14);
 }
 
+// A large block is faulted in a stretch at a time as faces fill it: faces on
+// both sides of every stretch's end keep their indices.
+TEST(pFaceStore, FillsALargeBlockAcrossItsStretches) {
+  pFaceStore store;
+  store.Expect(400000);
+  std::vector<pFace*> made;
+  for (std::int32_t f = 0; f < 400000; ++f) {
+    const std::int32_t indices[3] = {f, f + 1, -f};
+    made.push_back(store.Make(nullptr, 3, indices));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  for (std::int32_t f = 0; f < 400000; ++f) {
+    ASSERT_EQ(made[f]->count, 3);
+    ASSERT_EQ((*made[f])[0], f);
+    ASSERT_EQ((*made[f])[2], -f);
+  }
+  // One block of 400000 triangles: the faces follow each other.
+  EXPECT_EQ(reinterpret_cast<const char*>(made.back()) - reinterpret_cast<const char*>(made.front()),
+            std::ptrdiff_t(399999) * 24);
+}
+
 }  // namespace
