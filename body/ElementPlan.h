@@ -7,6 +7,10 @@
 
 #include "reader/ParserPly.h"
 
+// Index lists up to this long are gathered on the stack, by the in-place
+// readers and the general one alike; longer ones take the general path.
+constexpr std::int32_t kStackIndices = 64;
+
 // The role of one property: the readers compare names once per element,
 // not once per instance.
 enum class PropertyRole : std::uint8_t { Skip, X, Y, Z, Indices };

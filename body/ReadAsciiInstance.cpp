@@ -4,14 +4,6 @@
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
-namespace {
-
-// Longer lists take the word reads, with their bounds on what a count may
-// make the reader store.
-constexpr std::int32_t kShortList = 64;
-
-}  // namespace
-
 void ParserPly::TakeWords(const AsciiWords& words) {
   input->Advance(std::size_t(words.Position() - input->Data()));
   tokenLength = words.LastLength();
@@ -57,7 +49,7 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
   AsciiWords words(*input);
   AsciiWords taken = words;  // behind the last instance read in full
   const std::size_t properties = plan.roles.size();
-  std::int32_t indices[kShortList];
+  std::int32_t indices[kStackIndices];
   std::int32_t done = 0;
   for (; done < instances; ++done) {
     std::int32_t n = -1;  // no face
@@ -68,7 +60,7 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
         continue;
       }
       std::int32_t declared = 0;
-      read = words.Read(plan.count.type, declared) && declared <= kShortList;
+      read = words.Read(plan.count.type, declared) && declared <= kStackIndices;
       // A negative count reads no indices and makes no face.
       for (std::int32_t i = 0; read && i < declared; ++i) {
         indices[i] = 0;

@@ -6,14 +6,6 @@
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
-namespace {
-
-// Lists up to this long are gathered on the stack: most faces need no heap
-// storage besides the face itself.
-constexpr std::int32_t kStackIndices = 64;
-
-}  // namespace
-
 std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
   const std::int64_t bytes = InstanceBytes(element, ElementRole::Other);
   const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count, element.properties.CountItems());
