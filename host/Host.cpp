@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 #include "AddOn.h"
 #include "KAVbinParser.h"
 #include "ObjWriter.h"
+#include "PngFile.h"
+#include "SceneRenderer.h"
 #include "TerminalProgress.h"
 #include "pScene.h"
 
@@ -121,6 +124,33 @@ bool ExportObj(const pScene& scene, const HostOptions& options, const std::strin
   return true;
 }
 
+bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+  // The camera looks at the unit sphere: a scene its add-on did not fit
+  // into it is fitted here.
+  if (!scene.prepared) {
+    pSphere unitSphere(pPoint3(0, 0, 0), 1);
+    scene.Preprocess(&unitSphere, nullptr, 0, 1);
+  }
+  std::string error;
+  RenderReport report;
+  try {
+    if (!WritePng(RenderScene(scene, options.render, &report), options.pngPath, error)) {
+      Error(output, options.pngPath, error);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    Error(output, file, "out of memory drawing the scene");
+    return false;
+  }
+  if (!report.complete) {
+    Error(output, options.pngPath,
+          "drawing stopped early: the faces would cover the image more than " + std::to_string(kMaxOverdraw) +
+              " times over; the image holds those drawn");
+    return false;
+  }
+  return true;
+}
+
 // Reads the file with the first add-on that takes it, then writes the OBJ
 // when asked. 0 when it was read, 1 otherwise.
 int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& options,
@@ -145,6 +175,7 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
       return EXIT_SOME_FAILED;
     }
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
     return EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "SceneRenderer.h"
+
 // Exit statuses of ostrel.
 enum : int {
   EXIT_ALL_READ = 0,     // every file was read (or identified as PLY)
@@ -18,6 +20,8 @@ struct HostOptions {
   bool identify = false;
   bool quiet = false;
   std::string objPath;  // where to write the object "main"; empty for no OBJ
+  std::string pngPath;  // where to write the scene's image; empty for no image
+  RenderSettings render;
 };
 
 // Runs the host. Standard output carries the reader's output stream alone

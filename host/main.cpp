@@ -1,7 +1,31 @@
 // ostrel - the command-line host: reads PLY files through the PLY add-on and shows or exports the scenes.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <string>
 
 #include "Host.h"
+
+namespace {
+
+// "WxH": two whole numbers of pixels, each from 1 to the renderer's limit.
+// Returns CLI11's error text; empty when the size was taken.
+std::string ParseSize(const std::string& text, HostOptions& options) {
+  const std::string wrong = "is not WxH with each side from 1 to " + std::to_string(RenderSettings::kMaxSide);
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return wrong;
+  auto side = [&](const std::string& digits, std::int32_t& out) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    const long value = std::strtol(digits.c_str(), nullptr, 10);
+    out = std::int32_t(value);
+    return value >= 1 && value <= RenderSettings::kMaxSide;
+  };
+  if (!side(text.substr(0, x), options.render.width) || !side(text.substr(x + 1), options.render.height))
+    return wrong;
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   HostOptions options;
@@ -20,6 +44,16 @@ int main(int argc, char** argv) {
   app.add_option("--obj", options.objPath, "Write the object \"main\" of the scene as Wavefront OBJ")
       ->type_name("OUT")
       ->excludes(identify);
+  auto* png = app.add_option("--png", options.pngPath,
+                             "Draw the scene, as seen from the fixed viewpoint, into a PNG image")
+                  ->type_name("OUT")
+                  ->excludes(identify);
+  std::string size = std::to_string(options.render.width) + "x" + std::to_string(options.render.height);
+  app.add_option("--size", size, "The image's width and height in pixels")
+      ->type_name("WxH")
+      ->capture_default_str()
+      ->check([&](const std::string& text) { return ParseSize(text, options); })
+      ->needs(png);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
   app.footer("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be read, "
              "2 for a usage error.");
@@ -29,6 +63,8 @@ int main(int argc, char** argv) {
     if (options.files.empty() && !options.listAddOns) throw CLI::RequiredError("FILE");
     if (!options.objPath.empty() && options.files.size() > 1)
       throw CLI::ValidationError("--obj", "writes one file's object: give one FILE");
+    if (!options.pngPath.empty() && options.files.size() > 1)
+      throw CLI::ValidationError("--png", "draws one file's scene: give one FILE");
   } catch (const CLI::ParseError& e) {
     // Help and version are answers, not errors.
     return app.exit(e) == 0 ? EXIT_ALL_READ : EXIT_USAGE;

@@ -1,0 +1,10 @@
+// ostrel's renderer - an image written as a PNG file.
+#pragma once
+
+#include <string>
+
+#include "Image.h"
+
+// Writes the image to `path` as an 8-bit RGB PNG, replacing any file there.
+// False, with the reason in `error`, when the file cannot be written.
+bool WritePng(const Image& image, const std::string& path, std::string& error);

@@ -1,0 +1,323 @@
+// Tests - what the renderer's image shows: size, background, the model, its lighting, depth and faces it
+// leaves out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "PolygonSplit.h"
+#include "RenderScenes.h"
+
+namespace {
+
+// The camera's right and up directions: a polygon laid out in them faces the
+// eye when wound counter-clockwise.
+struct ViewPlane {
+  Vec3 right, up, towardEye;
+
+  ViewPlane() {
+    towardEye = Camera(1, 1).Eye();
+    Normalise(towardEye);
+    right = Cross(-towardEye, Vec3(0, 1, 0));
+    Normalise(right);
+    up = Cross(right, -towardEye);
+  }
+  Vec3 At(float u, float v, float depth = 0) const { return right * u + up * v + towardEye * depth; }
+};
+
+std::int32_t AddPoint(TestScene& scene, Vec3 p) {
+  return scene.AddPoint(p.x, p.y, p.z);
+}
+PixelPosition PixelAt(TestScene& scene, const Image& image, Vec3 p) {
+  return PixelOf(scene.Scene(), image, p.x, p.y, p.z);
+}
+
+// A square of side 2 facing the eye, centred on the view axis at `depth`.
+void AddSquare(TestScene& scene, float depth, pMaterial* material = nullptr) {
+  const ViewPlane view;
+  const std::int32_t a = AddPoint(scene, view.At(-1, -1, depth)), b = AddPoint(scene, view.At(1, -1, depth)),
+                     c = AddPoint(scene, view.At(1, 1, depth)), d = AddPoint(scene, view.At(-1, 1, depth));
+  scene.AddFace({a, b, c, d}, material);
+}
+
+TEST(RenderScene, ImageHasTheRequestedSize) {
+  const std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {{1, 1}, {64, 48}, {48, 64}, {257, 3}};
+  std::unique_ptr<pScene> cube = ReadModel("cube.ply");
+  ASSERT_TRUE(cube);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    RenderSettings settings;
+    settings.width = size.first;
+    settings.height = size.second;
+    const Image image = RenderScene(*cube, settings);
+    EXPECT_EQ(image.Width(), size.first);
+    EXPECT_EQ(image.Height(), size.second);
+  }
+}
+
+TEST(RenderScene, EmptySceneIsBackgroundOnly) {
+  // No object; an object without vertices; and a background that is not
+  // grey, so that the channels cannot trade places unseen.
+  TestScene none, noVertices, coloured;
+  noVertices.Main();
+  coloured.Scene().sceneColour.Set(0.25f, 0.5f, 1);
+  for (TestScene* scene : {&none, &noVertices}) {
+    scene->Prepare();
+    EXPECT_EQ(CoveredPixels(scene->Render(40, 30)), 0);
+  }
+  coloured.Prepare();
+  EXPECT_EQ(CoveredPixels(coloured.Render(40, 30), {64, 128, 255}), 0);
+}
+
+TEST(RenderScene, BundledCubeCoversTheCentreOverTheSceneColour) {
+  std::unique_ptr<pScene> cube = ReadModel("cube.ply");
+  ASSERT_TRUE(cube);
+  RenderSettings settings;
+  settings.width = 160;
+  settings.height = 120;
+  const Image image = RenderScene(*cube, settings);
+  for (const PixelPosition corner : {PixelPosition{0, 0}, {159, 0}, {0, 119}, {159, 119}})
+    EXPECT_EQ(Rgb(image, corner), kGrey);
+  EXPECT_NE(Rgb(image, {80, 60}), kGrey);
+  // The fitted cube fills a good part of the frame, not a speck or all of it.
+  const std::int64_t covered = CoveredPixels(image);
+  EXPECT_GT(covered, 160 * 120 / 5);
+  EXPECT_LT(covered, 160 * 120 * 4 / 5);
+}
+
+TEST(RenderScene, FaceTurnedTowardTheLightIsBrighterThanOneTurnedAway) {
+  // The light shines from (-0.5, 0.5, 0.8): on the cube's +z face, and not
+  // on its +x face; the camera sees both.
+  std::unique_ptr<pScene> cube = ReadModel("cube.ply");
+  ASSERT_TRUE(cube);
+  RenderSettings settings;
+  settings.width = 200;
+  settings.height = 200;
+  const Image image = RenderScene(*cube, settings);
+  const PixelPosition lit = PixelOf(*cube, image, 0.5f, 0.5f, 1),
+                      unlit = PixelOf(*cube, image, 1, 0.5f, 0.5f);
+  EXPECT_NE(Rgb(image, unlit), kGrey);
+  EXPECT_GT(Brightness(image, lit), Brightness(image, unlit) + 150);
+  // The lit face carries the material's blue-grey diffuse colour.
+  const std::vector<int> c = Rgb(image, lit);
+  EXPECT_LT(c[0], c[1]);
+  EXPECT_LT(c[1], c[2]);
+}
+
+TEST(RenderScene, FacesSeenFromBehindAreRed) {
+  // The cube with every face wound the other way: its faces toward the
+  // camera now face away from it.
+  TestScene outward, inward;
+  for (TestScene* scene : {&outward, &inward}) {
+    for (int corner = 0; corner < 8; ++corner)
+      scene->AddPoint(float(corner & 1), float(corner >> 1 & 1), float(corner >> 2));
+  }
+  const std::vector<std::vector<std::int32_t>> faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& face : faces) {
+    outward.AddFace(face);
+    inward.AddFace({face.rbegin(), face.rend()});
+  }
+  outward.Prepare();
+  inward.Prepare();
+  const Image front = outward.Render(100, 100), back = inward.Render(100, 100);
+  const PixelPosition top = PixelOf(outward.Scene(), front, 0.5f, 0.5f, 1);
+  const std::vector<int> f = Rgb(front, top), b = Rgb(back, top);
+  EXPECT_GT(f[2], f[0]);
+  EXPECT_GT(b[0], 2 * b[2]);
+  EXPECT_GT(b[0], b[1]);
+}
+
+TEST(RenderScene, NearerSurfaceHidesFartherWhicheverIsDrawnFirst) {
+  for (bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "near square first" : "far square first");
+    TestScene scene;
+    pMaterial* red = scene.NewMaterial(1, 0, 0);
+    pMaterial* green = scene.NewMaterial(0, 1, 0);
+    if (nearFirst) {
+      AddSquare(scene, 0.3f, red);
+      AddSquare(scene, -0.3f, green);
+    } else {
+      AddSquare(scene, -0.3f, green);
+      AddSquare(scene, 0.3f, red);
+    }
+    scene.Prepare();
+    const Image image = scene.Render(64, 64);
+    const std::vector<int> centre = Rgb(image, {32, 32});
+    EXPECT_GT(centre[0], 100);
+    EXPECT_LT(centre[1], 40);
+  }
+}
+
+TEST(RenderScene, ConcavePolygonLeavesItsNotchUncovered) {
+  // A U, wound counter-clockwise toward the eye, from a corner that a fan
+  // would sweep across the U's gap.
+  const ViewPlane view;
+  TestScene scene;
+  const std::vector<std::pair<float, float>> u = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
+                                                  {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+  std::vector<std::int32_t> face;
+  for (const auto& p : u) face.push_back(AddPoint(scene, view.At(p.first, p.second)));
+  scene.AddFace(face);
+  scene.Prepare();
+  const Image image = scene.Render(120, 120);
+  EXPECT_EQ(Rgb(image, PixelAt(scene, image, view.At(1.8f, 2.2f))), kGrey);
+  EXPECT_EQ(Rgb(image, PixelAt(scene, image, view.At(1.3f, 2.6f))), kGrey);
+  for (const auto& inside : std::vector<std::pair<float, float>>{{0.5f, 2}, {2.5f, 2}, {1.5f, 0.5f}})
+    EXPECT_NE(Rgb(image, PixelAt(scene, image, view.At(inside.first, inside.second))), kGrey);
+}
+
+TEST(RenderScene, PolygonsOfAnySizeAreDrawnWhole) {
+  // Regular polygons facing the eye: every size is lit alike at its centre,
+  // and reaches most of the way to its rim. The sizes cross each limit
+  // where the drawing takes another path.
+  std::vector<int> centreColour;
+  for (std::int32_t corners : {3, 4, 5, 8, 9, kEarClipCorners, kEarClipCorners + 1, 1000}) {
+    SCOPED_TRACE(std::to_string(corners) + " corners");
+    const ViewPlane view;
+    TestScene scene;
+    std::vector<std::int32_t> face;
+    for (std::int32_t k = 0; k < corners; ++k) {
+      const float angle = float(2 * M_PI * k / corners);
+      face.push_back(AddPoint(scene, view.At(std::cos(angle), std::sin(angle))));
+    }
+    scene.AddFace(face);
+    scene.Prepare();
+    const Image image = scene.Render(100, 100);
+    const std::vector<int> centre = Rgb(image, PixelAt(scene, image, view.At(0, 0)));
+    if (centreColour.empty()) centreColour = centre;
+    EXPECT_EQ(centre, centreColour);
+    EXPECT_NE(centre, kGrey);
+    for (float angle : {0.3f, 2.0f, 4.0f})
+      EXPECT_NE(Rgb(image, PixelAt(scene, image, view.At(0.45f * std::cos(angle), 0.45f * std::sin(angle)))),
+                kGrey);
+  }
+}
+
+TEST(RenderScene, FacesThatCannotBeDrawnAreLeftOut) {
+  // Beside one good square: each face below alone. None may change a pixel,
+  // nor read a vertex the object does not have.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  auto base = [&](TestScene& scene) {
+    AddSquare(scene, 0);
+    scene.AddPoint(nan, 0, 0);  // vertex 4
+    scene.AddPoint(0, inf, 0);  // vertex 5
+  };
+  TestScene reference;
+  base(reference);
+  reference.Prepare();
+  const Image expected = reference.Render(48, 48);
+  const std::vector<std::vector<std::int32_t>> bad = {
+      {0, 1, 6}, {0, 1, -1}, {0, 1, INT32_MAX}, {INT32_MIN, 1, 2}, {0, 1},
+      {0},       {},         {0, 1, 4},         {5, 1, 2},         {0, 1, 2, 3, 7}};
+  for (const auto& face : bad) {
+    SCOPED_TRACE(::testing::PrintToString(face));
+    TestScene scene;
+    base(scene);
+    scene.AddFace({2, 3, 0});
+    scene.Main().faces.AddItem(nullptr);
+    scene.AddFace(face);
+    scene.Prepare();
+    // The extra good triangle lies on the square, and a null face is passed by.
+    EXPECT_TRUE(SameImage(scene.Render(48, 48), expected));
+  }
+}
+
+TEST(RenderScene, PointCloudIsDrawnAsPoints) {
+  TestScene scene;
+  const ViewPlane view;
+  const std::vector<Vec3> points = {view.At(-1, -1), view.At(1, 0.5f), view.At(0, 0)};
+  for (const Vec3& p : points) AddPoint(scene, p);
+  scene.Prepare();
+  const Image image = scene.Render(300, 300);
+  // Each point shows at its pixel, or at the next where it lies on a border.
+  for (const Vec3& p : points) {
+    const PixelPosition at = PixelAt(scene, image, p);
+    int near = 0;
+    for (std::int32_t dy = -1; dy <= 1; ++dy)
+      for (std::int32_t dx = -1; dx <= 1; ++dx) near += Rgb(image, {at.x + dx, at.y + dy}) != kGrey;
+    EXPECT_GE(near, 1) << "nothing drawn near " << at.x << "," << at.y;
+  }
+  const std::int64_t covered = CoveredPixels(image);
+  EXPECT_GE(covered, 3);
+  EXPECT_LE(covered, 3 * 4);
+}
+
+TEST(RenderScene, ThreadCountDoesNotChangeTheImage) {
+  // Four layers of the same mesh, each in a material of its own and each
+  // more faces than one thread takes at a time: every pixel is a tie between
+  // four faces that different threads draw, and which one shows must not
+  // depend on which came first.
+  TestScene scene;
+  const ViewPlane view;
+  constexpr int kColumns = 128, kRows = 64;
+  for (int layer = 0; layer < 4; ++layer) {
+    pMaterial* material = scene.NewMaterial(0.25f * layer, 1 - 0.25f * layer, 0.5f);
+    const std::int32_t first = scene.Main().vertices->CountItems();
+    for (int j = 0; j <= kRows; ++j)
+      for (int i = 0; i <= kColumns; ++i)
+        AddPoint(scene, view.At(2.0f * i / kColumns - 1, 2.0f * j / kRows - 1));
+    auto at = [&](int i, int j) { return first + j * (kColumns + 1) + i; };
+    for (int j = 0; j < kRows; ++j)
+      for (int i = 0; i < kColumns; ++i) {
+        scene.AddFace({at(i, j), at(i + 1, j), at(i + 1, j + 1)}, material);
+        scene.AddFace({at(i, j), at(i + 1, j + 1), at(i, j + 1)}, material);
+      }
+  }
+  scene.Prepare();
+  RenderSettings settings;
+  settings.width = 160;
+  settings.height = 120;
+  settings.threads = 1;
+  RenderReport report;
+  const Image one = RenderScene(scene.Scene(), settings, &report);
+  ASSERT_TRUE(report.complete);
+  for (unsigned threads : {2u, 3u, 16u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    settings.threads = threads;
+    EXPECT_TRUE(SameImage(RenderScene(scene.Scene(), settings), one));
+  }
+}
+
+TEST(RenderScene, FacesPiledOnTheWholeImageStopTheDrawingInsteadOfRunningAway) {
+  // Twenty thousand squares, each covering the whole image: drawn in full
+  // they would take a billion pixel visits. The drawing stops once the faces
+  // have covered the image the allowed number of times, and says so.
+  TestScene piled;
+  for (int i = 0; i < 20000; ++i) AddSquare(piled, float(i) / 20000, nullptr);
+  piled.Prepare();
+  RenderSettings settings;
+  settings.width = settings.height = 256;
+  RenderReport report;
+  const Image image = RenderScene(piled.Scene(), settings, &report);
+  EXPECT_FALSE(report.complete);
+  EXPECT_NE(Rgb(image, {128, 128}), kGrey);
+
+  // A closed model of many small faces is never stopped, even on a tiny image.
+  std::unique_ptr<pScene> torus = ReadModel("torus.ply");
+  ASSERT_TRUE(torus);
+  for (std::int32_t side : {4, 256}) {
+    settings.width = settings.height = side;
+    RenderScene(*torus, settings, &report);
+    EXPECT_TRUE(report.complete) << side;
+  }
+}
+
+TEST(RenderScene, ThreeEncodingsOfTheCubeDrawAlike) {
+  RenderSettings settings;
+  settings.width = 64;
+  settings.height = 64;
+  std::unique_ptr<pScene> ascii = ReadModel("cube.ply");
+  ASSERT_TRUE(ascii);
+  const Image expected = RenderScene(*ascii, settings);
+  for (const char* name : {"cube_le.ply", "cube_be.ply"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<pScene> scene = ReadModel(name);
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(SameImage(RenderScene(*scene, settings), expected));
+  }
+}
+
+}  // namespace
