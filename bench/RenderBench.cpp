@@ -1,0 +1,104 @@
+// render_bench - the time ostrel's renderer takes to draw a large generated model, beside the time its parse
+// takes.
+//
+// The model is the torus of ply_bench (scale 1: 1,000,000 vertices and
+// 2,000,000 triangles, binary little-endian), generated once into the cache
+// directory. The parse, the drawing and the PNG writing are each timed in
+// this process, best of the runs, so the figures compare like with like.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KAVtextBufferedOutput.h"
+#include "ModelGenerator.h"
+#include "PngFile.h"
+#include "SceneRenderer.h"
+#include "WorkerThreads.h"
+#include "reader/ParserPly.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+std::unique_ptr<pScene> Parse(const std::string& path, double& milliseconds) {
+  KAVtextBufferedOutput output(stdout);
+  output.SetSilent(true);
+  ParserPly parser(&output, nullptr);
+  if (parser.SetInput(entry_ref(path), 0) != 0) return nullptr;
+  const Clock::time_point start = Clock::now();
+  if (parser.Parse() != 0) return nullptr;
+  milliseconds = Milliseconds(start);
+  std::unique_ptr<pScene> scene(static_cast<pScene*>(parser.result));
+  parser.result = nullptr;
+  return scene;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string directory = "/tmp/ply_bench", png = "/tmp/ply_bench/render_bench.png";
+  double scale = 1;
+  int runs = 5;
+  RenderSettings settings;
+  settings.width = settings.height = 1024;
+  CLI::App app("Times the parse, the drawing and the PNG writing of a generated torus", "render_bench");
+  app.add_option("--dir", directory, "Where the model is generated and kept")->capture_default_str();
+  app.add_option("--scale", scale, "Model size: 1 is 1,000,000 vertices and 2,000,000 triangles")
+      ->capture_default_str();
+  app.add_option("--runs", runs, "Timed runs of each step; the best is reported")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--width", settings.width, "Image width")->capture_default_str()->check(CLI::Range(1, 8192));
+  app.add_option("--height", settings.height, "Image height")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 8192));
+  app.add_option("--threads", settings.threads, "Drawing threads; 0 for one per hardware thread")
+      ->capture_default_str();
+  app.add_option("--png", png, "Where the image is written")->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+
+  const ModelFile model = ProvideModel(directory, ShapeModel(MODEL_TORUS, scale), ENCODING_LITTLE_ENDIAN);
+  double parse = 1e300, draw = 1e300, write = 1e300;
+  std::unique_ptr<pScene> scene;
+  for (int run = 0; run < runs; ++run) {
+    double ms = 0;
+    scene.reset();
+    scene = Parse(model.path, ms);
+    if (!scene) {
+      std::fprintf(stderr, "render_bench: %s: cannot be read\n", model.path.c_str());
+      return 1;
+    }
+    parse = std::min(parse, ms);
+  }
+  std::int64_t faces = 0;
+  for (std::int32_t o = 0; o < scene->objects.CountItems(); ++o)
+    faces += scene->objects[o]->faces.CountItems();
+  for (int run = 0; run < runs; ++run) {
+    Clock::time_point start = Clock::now();
+    Image image = RenderScene(*scene, settings);
+    draw = std::min(draw, Milliseconds(start));
+    start = Clock::now();
+    std::string error;
+    if (!WritePng(image, png, error)) {
+      std::fprintf(stderr, "render_bench: %s: %s\n", png.c_str(), error.c_str());
+      return 1;
+    }
+    write = std::min(write, Milliseconds(start));
+  }
+  std::printf("model    %s (%lld faces, %.1f MiB)\n", model.path.c_str(), static_cast<long long>(faces),
+              double(model.bytes) / (1024.0 * 1024.0));
+  std::printf("image    %dx%d, %u threads\n", int(settings.width), int(settings.height),
+              settings.threads ? settings.threads : HardwareThreads());
+  std::printf("parse    %8.1f ms\n", parse);
+  std::printf("draw     %8.1f ms  (%.0f%% of the parse)\n", draw, 100 * draw / parse);
+  std::printf("png      %8.1f ms  -> %s\n", write, png.c_str());
+  return 0;
+}
