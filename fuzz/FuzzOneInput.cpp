@@ -1,4 +1,4 @@
-// Fuzzing - one input through the reader as the host drives it, the scene walked and released.
+// Fuzzing - one input through the reader as the host drives it, the scene walked, drawn and released.
 #include "FuzzOneInput.h"
 
 #include <cstdarg>
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KAVtextBufferedOutput.h"
+#include "SceneRenderer.h"
 #include "reader/ParserPly.h"
 
 namespace {
@@ -87,6 +88,14 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     KAVtextBufferedOutput summary;
     CorvelParser::Output(summary, scene, kSummaryFlags);
     fold += std::uint32_t(summary.Text().size());
+    // Drawn as ostrel --png draws it, small and on one thread, so that the
+    // renderer meets every scene the reader can make.
+    RenderSettings settings;
+    settings.width = 24;
+    settings.height = 16;
+    settings.threads = 1;
+    const Image image = RenderScene(*scene, settings);
+    for (std::int32_t y = 0; y < image.Height(); ++y) fold = fold * 31 + image.Row(y)[0];
     sink = fold;
     delete scene;
   }

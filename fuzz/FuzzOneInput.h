@@ -1,4 +1,4 @@
-// Fuzzing - one input through the reader as the host drives it, the scene walked and released.
+// Fuzzing - one input through the reader as the host drives it, the scene walked, drawn and released.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +6,6 @@
 
 // Parses the bytes with a fresh ParserPly whose echo is collected (not
 // silenced), then reads every point and index of the scene it hands over,
-// prints the scene's summary and releases it. Returns normally for any input;
+// prints the scene's summary, draws it into a small image and releases it. Returns normally for any input;
 // a fault shows as a crash or a sanitizer report. Leaves nothing allocated.
 void FuzzOneInput(const std::uint8_t* data, std::size_t size);
