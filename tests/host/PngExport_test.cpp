@@ -8,6 +8,7 @@
 
 #include "RunOstrel.h"
 #include "SampleEcho.h"
+#include "support/PlyWriter.h"
 #include "support/PngImage.h"
 
 namespace {
@@ -109,6 +110,35 @@ TEST(OstrelPng, FailuresAreReportedWithExitOne) {
     EXPECT_EQ(run.err, fill(c.err));
     EXPECT_FALSE(FileExists(dir.Path("out.png")));
   }
+}
+
+TEST(OstrelPng, PiledUpFacesStopTheDrawingWithExitOne) {
+  // One large triangle, listed five thousand times: drawn in full it would
+  // cover the image thousands of times over.
+  PlyWriter ply(PlyEncoding::LittleEndian);
+  ply.Declare("element vertex 3")
+      .Declare("property float x")
+      .Declare("property float y")
+      .Declare("property float z");
+  ply.Declare("element face 5000").Declare("property list uchar int vertex_indices");
+  for (const auto& p : {std::vector<double>{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})
+    for (double c : p) ply.Put("float", c);
+  for (int f = 0; f < 5000; ++f) ply.Put("uchar", 3).Put("int", 0).Put("int", 1).Put("int", 2);
+  ScratchDir dir;
+  const std::string model = dir.Write("piled.ply", ply.Bytes()), out = dir.Path("piled.png");
+  OstrelRun run = RunOstrel({"-q", "--png", out, "--size", "64x64", model});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "ostrel: " + out +
+                ": drawing stopped early: the faces would cover the image more than 64 times over; the "
+                "image holds those drawn\n");
+  // What was drawn is kept: the triangle's inside, toward its right angle.
+  const PngImage image = ReadPng(out);
+  ASSERT_TRUE(image.read) << image.error;
+  int covered = 0;
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t x = 0; x < image.width; ++x) covered += image.At(x, y) != kSceneColour;
+  EXPECT_GT(covered, 64 * 64 / 8);
 }
 
 }  // namespace
