@@ -246,11 +246,11 @@ private:
     const std::int32_t count = face.count;
     if (count == 3)
       return visible.DrawTriangle(o.screen[index[0]], o.screen[index[1]], o.screen[index[2]], item);
-    if (count > kCornersForNormalAtPixel) scratch.normals.emplace_back(item, PolygonNormal(o, face));
     scratch.corners.clear();
     for (std::int32_t k = 0; k < count; ++k) scratch.corners.push_back(fit(o.points[index[k]]));
     Vec3 normal = NewellNormal(scratch.corners.data(), count);
-    Normalise(normal);
+    if (!Normalise(normal)) normal = Vec3();
+    if (count > kCornersForNormalAtPixel) scratch.normals.emplace_back(item, normal);
     scratch.triangles.clear();
     SplitPolygon(scratch.corners.data(), count, normal, scratch.triangles, scratch.ring);
     std::int64_t work = 0;

@@ -30,8 +30,6 @@ public:
   // the work it took, as DrawTriangle does.
   std::int64_t DrawPoint(ScreenVertex point, std::int32_t side, std::uint32_t item);
 
-  std::int32_t Width() const { return width; }
-  std::int32_t Height() const { return height; }
   const std::uint64_t* Row(std::int32_t y) const {
     return words.Data() + std::size_t(y) * std::size_t(width);
   }

@@ -64,13 +64,7 @@ public:
     scene->Preprocess(&unit, nullptr, 0, 1);
   }
 
-  Image Render(std::int32_t width, std::int32_t height, unsigned threads = 0) const {
-    RenderSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.threads = threads;
-    return RenderScene(*scene, settings);
-  }
+  Image Render(std::int32_t width, std::int32_t height, unsigned threads = 0) const;
 
   pScene& Scene() { return *scene; }
   pMaterial* material;  // the default material, which faces get unless told otherwise
@@ -78,6 +72,20 @@ public:
 private:
   std::unique_ptr<pScene> scene;
 };
+
+// The scene drawn at this size, on `threads` threads (0: all).
+inline Image Draw(const pScene& scene, std::int32_t width, std::int32_t height, unsigned threads = 0,
+                  RenderReport* report = nullptr) {
+  RenderSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.threads = threads;
+  return RenderScene(scene, settings, report);
+}
+
+inline Image TestScene::Render(std::int32_t width, std::int32_t height, unsigned threads) const {
+  return Draw(*scene, width, height, threads);
+}
 
 // A bundled model read by the PLY reader as the host reads it; null, with
 // the test failed, when it cannot be read.

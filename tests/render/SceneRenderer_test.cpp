@@ -48,10 +48,7 @@ TEST(RenderScene, ImageHasTheRequestedSize) {
   ASSERT_TRUE(cube);
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
-    RenderSettings settings;
-    settings.width = size.first;
-    settings.height = size.second;
-    const Image image = RenderScene(*cube, settings);
+    const Image image = Draw(*cube, size.first, size.second);
     EXPECT_EQ(image.Width(), size.first);
     EXPECT_EQ(image.Height(), size.second);
   }
@@ -74,10 +71,7 @@ TEST(RenderScene, EmptySceneIsBackgroundOnly) {
 TEST(RenderScene, BundledCubeCoversTheCentreOverTheSceneColour) {
   std::unique_ptr<pScene> cube = ReadModel("cube.ply");
   ASSERT_TRUE(cube);
-  RenderSettings settings;
-  settings.width = 160;
-  settings.height = 120;
-  const Image image = RenderScene(*cube, settings);
+  const Image image = Draw(*cube, 160, 120);
   for (const PixelPosition corner : {PixelPosition{0, 0}, {159, 0}, {0, 119}, {159, 119}})
     EXPECT_EQ(Rgb(image, corner), kGrey);
   EXPECT_NE(Rgb(image, {80, 60}), kGrey);
@@ -92,10 +86,7 @@ TEST(RenderScene, FaceTurnedTowardTheLightIsBrighterThanOneTurnedAway) {
   // on its +x face; the camera sees both.
   std::unique_ptr<pScene> cube = ReadModel("cube.ply");
   ASSERT_TRUE(cube);
-  RenderSettings settings;
-  settings.width = 200;
-  settings.height = 200;
-  const Image image = RenderScene(*cube, settings);
+  const Image image = Draw(*cube, 200, 200);
   const PixelPosition lit = PixelOf(*cube, image, 0.5f, 0.5f, 1),
                       unlit = PixelOf(*cube, image, 1, 0.5f, 0.5f);
   EXPECT_NE(Rgb(image, unlit), kGrey);
@@ -267,17 +258,12 @@ TEST(RenderScene, ThreadCountDoesNotChangeTheImage) {
       }
   }
   scene.Prepare();
-  RenderSettings settings;
-  settings.width = 160;
-  settings.height = 120;
-  settings.threads = 1;
   RenderReport report;
-  const Image one = RenderScene(scene.Scene(), settings, &report);
+  const Image one = Draw(scene.Scene(), 160, 120, 1, &report);
   ASSERT_TRUE(report.complete);
   for (unsigned threads : {2u, 3u, 16u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    settings.threads = threads;
-    EXPECT_TRUE(SameImage(RenderScene(scene.Scene(), settings), one));
+    EXPECT_TRUE(SameImage(scene.Render(160, 120, threads), one));
   }
 }
 
@@ -288,10 +274,8 @@ TEST(RenderScene, FacesPiledOnTheWholeImageStopTheDrawingInsteadOfRunningAway) {
   TestScene piled;
   for (int i = 0; i < 20000; ++i) AddSquare(piled, float(i) / 20000, nullptr);
   piled.Prepare();
-  RenderSettings settings;
-  settings.width = settings.height = 256;
   RenderReport report;
-  const Image image = RenderScene(piled.Scene(), settings, &report);
+  const Image image = Draw(piled.Scene(), 256, 256, 0, &report);
   EXPECT_FALSE(report.complete);
   EXPECT_NE(Rgb(image, {128, 128}), kGrey);
 
@@ -299,24 +283,20 @@ TEST(RenderScene, FacesPiledOnTheWholeImageStopTheDrawingInsteadOfRunningAway) {
   std::unique_ptr<pScene> torus = ReadModel("torus.ply");
   ASSERT_TRUE(torus);
   for (std::int32_t side : {4, 256}) {
-    settings.width = settings.height = side;
-    RenderScene(*torus, settings, &report);
+    Draw(*torus, side, side, 0, &report);
     EXPECT_TRUE(report.complete) << side;
   }
 }
 
 TEST(RenderScene, ThreeEncodingsOfTheCubeDrawAlike) {
-  RenderSettings settings;
-  settings.width = 64;
-  settings.height = 64;
   std::unique_ptr<pScene> ascii = ReadModel("cube.ply");
   ASSERT_TRUE(ascii);
-  const Image expected = RenderScene(*ascii, settings);
+  const Image expected = Draw(*ascii, 64, 64);
   for (const char* name : {"cube_le.ply", "cube_be.ply"}) {
     SCOPED_TRACE(name);
     std::unique_ptr<pScene> scene = ReadModel(name);
     ASSERT_TRUE(scene);
-    EXPECT_TRUE(SameImage(RenderScene(*scene, settings), expected));
+    EXPECT_TRUE(SameImage(Draw(*scene, 64, 64), expected));
   }
 }
 
