@@ -21,6 +21,7 @@ std::int32_t KAVparser::SetInput(entry_ref, unsigned char) { return ENOTSUP; }
 
 std::int32_t KAVparser::Parse() {
   aborted = false;
+  incomplete.clear();
   std::int32_t status;
   // A parser that runs out of memory fails this input, not the host.
   try {

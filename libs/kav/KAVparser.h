@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "KAVappliInterface.h"
 #include "KAVbinBufferedInput.h"
@@ -44,6 +45,10 @@ public:
   // True once a read has found the input exhausted (always, with no input).
   bool Eof() const { return !input || input->Eof(); }
   bool IsAborted() const { return aborted; }
+  // What the last parse could not read although it made its result, in a
+  // phrase for a person ("input ends in element face after 17 of 20
+  // instances"); empty when the input was read in full. Parse clears it.
+  const std::string& Incomplete() const { return incomplete; }
 
   KAVtextBufferedOutput* output;
   KAVappliInterface* appli;
@@ -52,6 +57,7 @@ public:
 
 protected:
   KAVlexer* GetLexer() const { return lexer; }
+  void SetIncomplete(std::string what) { incomplete = std::move(what); }
 
   KAVlexer* lexer;             // set by the derived parser that owns it
   KAVbinBufferedInput* input;  // the bound byte input, or null
@@ -59,4 +65,5 @@ protected:
 private:
   KAVtextBufferedOutput* ownOutput;
   bool aborted;
+  std::string incomplete;
 };

@@ -104,6 +104,10 @@ TEST_P(BodyBounds, ACutAtEveryOffsetKeepsTheInstancesReadInFull) {
       }
     }
     EXPECT_EQ(in.Warnings(), expectedWarnings);
+    // The framework hears of the cut too, in the warning's own words.
+    EXPECT_EQ(expectedWarnings.empty() ? std::string() : "*** warning: " + in.reader.Incomplete(),
+              expectedWarnings.empty() ? std::string() : expectedWarnings[0]);
+    EXPECT_EQ(in.reader.Incomplete().empty(), expectedWarnings.empty());
     EXPECT_EQ(in.Points(), Points(file.points.begin(), file.points.begin() + kept[0]));
     EXPECT_EQ(in.Faces(), Faces(file.faces.begin(), file.faces.begin() + kept[1]));
   }

@@ -50,12 +50,40 @@ TEST(pObject, LeavesAVertexArrayThatIsNotItsOwn) {
   delete shared;
 }
 
+TEST(pObject, AttributeArraysAreAbsentUntilMadeAndReleasedWithTheObject) {
+  pObject object("main");
+  EXPECT_EQ(object.normals, nullptr);
+  EXPECT_EQ(object.colours, nullptr);
+  EXPECT_EQ(object.texCoords, nullptr);
+
+  CorvelArray<pVector3>* normals = object.NewNormals(2);
+  ASSERT_NE(normals, nullptr);
+  EXPECT_EQ(object.normals, normals);
+  EXPECT_EQ(normals->CountItems(), 0);
+  normals->AddItem(pVector3(0, 0, 1));
+  // Making it again starts afresh, as a second vertex element would.
+  ASSERT_NE(object.NewNormals(1), nullptr);
+  EXPECT_EQ(object.normals->CountItems(), 0);
+  object.DropNormals();
+  EXPECT_EQ(object.normals, nullptr);
+
+  ASSERT_NE(object.NewColours(1), nullptr);
+  object.colours->AddItem(pColour(1, 0.5f, 0));
+  EXPECT_EQ((*object.colours)[0].alpha, 1) << "a colour without alpha is opaque";
+  ASSERT_NE(object.NewTexCoords(0), nullptr);
+  object.texCoords->AddItem(pTexCoord(0.25f, 0.75f));
+  EXPECT_EQ((*object.texCoords)[0].v, 0.75f);
+  // The object's destruction releases both arrays (the sanitizer build checks).
+}
+
 TEST(pObject, DefaultPointIsTheOrigin) {
   pPoint3 p;
   EXPECT_EQ(p.x, 0);
   EXPECT_EQ(p.y, 0);
   EXPECT_EQ(p.z, 0);
   static_assert(sizeof(pPoint3) == 3 * sizeof(float), "a point is three floats and nothing more");
+  static_assert(sizeof(pColour) == 4 * sizeof(float) && sizeof(pTexCoord) == 2 * sizeof(float),
+                "attributes are plain floats");
 }
 
 }  // namespace
