@@ -55,6 +55,9 @@ bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& o
   return !addOns.empty() && (allLoaded || options.addOns.empty());
 }
 
+// What a person is told of a failure of the framework (an errno value).
+std::string FailureReason(int code) { return code == ENOMEM ? "out of memory" : std::strerror(code); }
+
 void ListAddOns(const AddOns& addOns) {
   for (const auto& addOn : addOns) {
     const KAVaddOnIdentity& identity = addOn->Identity();
@@ -81,12 +84,18 @@ std::unique_ptr<KAVparser> Bind(const AddOn& addOn, const std::string& file, KAV
   return parser;
 }
 
-// 0 when the file is PLY, 1 when it is not or cannot be opened.
+// 0 when the file is PLY, 1 when it is not or cannot be opened or read.
 int IdentifyFile(const AddOns& addOns, const std::string& file, KAVtextBufferedOutput& output) {
   for (const auto& addOn : addOns) {
     std::unique_ptr<KAVparser> parser = Bind(*addOn, file, output, nullptr);
     if (!parser) return EXIT_SOME_FAILED;
-    if (parser->Identify() == 0) {
+    const std::int32_t status = parser->Identify();
+    // A header cut off by a failed read is no answer either way.
+    if (parser->Failure()) {
+      Error(output, file, FailureReason(parser->Failure()));
+      return EXIT_SOME_FAILED;
+    }
+    if (status == 0) {
       output.Flush();
       std::printf("%s: ply\n", file.c_str());
       return EXIT_ALL_READ;
@@ -152,7 +161,8 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
 }
 
 // Reads the file with the first add-on that takes it, then writes the OBJ
-// when asked. 0 when it was read, 1 otherwise.
+// when asked. 0 when it was read, 1 otherwise: a file whose reading failed
+// is reported with the reason and nothing of it is exported.
 int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& options,
              KAVtextBufferedOutput& output, TerminalProgress* progress) {
   for (const auto& addOn : addOns) {
@@ -161,9 +171,13 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (progress) progress->Begin(file);
     std::int32_t status = parser->Parse();
     if (progress) progress->End();
+    if (status == KAV_PARSE_FAILED) {
+      Error(output, file, FailureReason(parser->Failure()));
+      return EXIT_SOME_FAILED;
+    }
     if (status == kNotAccepted) continue;
     if (status != 0) {
-      Error(output, file, status == ENOMEM ? "out of memory" : std::strerror(status));
+      Error(output, file, "the add-on gave status " + std::to_string(status));
       return EXIT_SOME_FAILED;
     }
     // The scene is the host's once taken out of the result slot.
