@@ -196,6 +196,20 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
   return EXIT_SOME_FAILED;
 }
 
+// Standard output that could not be written fails the run like a file that
+// could not be read: what it should have carried is lost. Returns the status
+// to exit with.
+int FinishOutput(KAVbufferedOutput& output, int status) {
+  // The output stream keeps the reason of its own writes; the host's answers
+  // are printed around it, and only the last flush can still tell theirs.
+  errno = 0;
+  output.Flush();
+  if (!output.WriteError() && !std::ferror(stdout)) return status;
+  const int code = output.WriteError() ? output.WriteError() : errno;
+  std::fprintf(stderr, "ostrel: standard output: %s\n", code ? std::strerror(code) : "cannot be written");
+  return EXIT_SOME_FAILED;
+}
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
@@ -215,7 +229,7 @@ int RunHost(const HostOptions& options) {
   if (!LoadAddOns(options, addOns, output)) return EXIT_SOME_FAILED;
   if (options.listAddOns) {
     ListAddOns(addOns);
-    return EXIT_ALL_READ;
+    return FinishOutput(output, EXIT_ALL_READ);
   }
 
   int status = EXIT_ALL_READ;
@@ -224,6 +238,5 @@ int RunHost(const HostOptions& options) {
                                       : ReadFile(addOns, file, options, output, progress.get());
     if (fileStatus != EXIT_ALL_READ) status = fileStatus;
   }
-  output.Flush();
-  return status;
+  return FinishOutput(output, status);
 }
