@@ -88,6 +88,7 @@ void KAVbinBufferedInput::OpenMemory(const void* data, std::size_t n) {
   storage = static_cast<char*>(std::malloc(n ? n : 1));
   if (!storage) {
     error = std::strerror(ENOMEM);
+    ioError = ENOMEM;
     return;
   }
   if (n) std::memcpy(storage, data, n);

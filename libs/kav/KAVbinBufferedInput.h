@@ -40,15 +40,17 @@ public:
   // reason in Error(); anything that is not a regular file is refused, since
   // a directory cannot be read and a device or pipe may never end.
   int Open(const char* path);
-  // Serves a copy of the given bytes as the input.
+  // Serves a copy of the given bytes as the input. When no copy can be
+  // made, the input is empty and failed with ENOMEM, not merely ended.
   void OpenMemory(const void* data, std::size_t size);
   // Releases the file or the bytes; the input is then empty.
   void Close();
   bool IsOpen() const { return isOpen; }
   // Why the last Open failed; empty after a success.
   const char* Error() const { return error.c_str(); }
-  // The errno of the read or seek of the file that failed, 0 while none has.
-  // Only opening an input clears it.
+  // The errno of the read or seek of the file that failed (ENOMEM for bytes
+  // that could not be copied), 0 while none has. Only opening an input
+  // clears it.
   int IoError() const { return ioError; }
   // The calls the input makes on its file, for this and later opens; null
   // puts the system calls back. The caller keeps `calls`, which must outlive

@@ -54,9 +54,9 @@ public:
   // True once a read has found the input exhausted (always, with no input).
   bool Eof() const { return !input || input->Eof(); }
   bool IsAborted() const { return aborted; }
-  // Why the framework failed: the errno of the read or seek of the bound
-  // input that failed (EIO when a lexer without a byte input could not
-  // rewind), or ENOMEM when a hook ran out of memory; 0 when nothing failed.
+  // Why the framework failed: the bound input's IoError() (EIO when a lexer
+  // without a byte input could not rewind), or ENOMEM when a hook ran out of
+  // memory; 0 when nothing failed.
   // Also tells of a failed read while a caller runs a hook itself, as a host
   // does with Identify, so that a failure is not taken for a refusal.
   int Failure() const { return failure ? failure : input ? input->IoError() : 0; }
