@@ -608,11 +608,11 @@ TEST_F(KAVbinBufferedInputFaults, ReadErrorInsideAWantLeavesTheWindowsBytesToRea
 }
 
 TEST_F(KAVbinBufferedInputFaults, FailedSeeksFailTheInput) {
+  IoFaultPlan rewindFails;
+  rewindFails.failRewind = true;
   {
     SCOPED_TRACE("a rewind from a later window");
-    IoFaultPlan plan;
-    plan.failRewind = true;
-    Reopen(plan);
+    Reopen(rewindFails);
     ASSERT_EQ(in.SkipBytes(kWindow + 3), kWindow + 3);
     EXPECT_FALSE(in.Rewind());
     EXPECT_EQ(in.IoError(), EIO);
@@ -622,9 +622,7 @@ TEST_F(KAVbinBufferedInputFaults, FailedSeeksFailTheInput) {
   }
   {
     SCOPED_TRACE("a rewind inside the first window needs no seek");
-    IoFaultPlan plan;
-    plan.failRewind = true;
-    Reopen(plan);
+    Reopen(rewindFails);
     char c;
     ASSERT_TRUE(in.ReadByte(c));
     ASSERT_EQ(in.SkipBytes(kWindow - 2), kWindow - 2);
