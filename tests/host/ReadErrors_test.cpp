@@ -80,7 +80,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class OstrelWithFaults : public testing::Test {
 protected:
-  std::string Write(Sample sample) { return dir.Write(std::string(SampleName(sample)) + ".ply", SampleBytes(sample)); }
+  std::string Write(Sample sample) {
+    return dir.Write(std::string(SampleName(sample)) + ".ply", SampleBytes(sample));
+  }
 
   // Runs ostrel with the arguments and then the file, the shim preloaded
   // with the plan for that file (no shim for an empty plan).
@@ -159,7 +161,8 @@ TEST_P(OstrelShortReads, ReadTheFileAsUsual) {
     // The shim did cut the reads short (a file read in one read would not
     // show it) and interrupt them.
     int reads = 0, interruptions = -1, failures = -1;
-    ASSERT_EQ(std::sscanf(ReadFileText(dir.Path("report")).c_str(), "%d %d %d", &reads, &interruptions, &failures), 3);
+    const std::string report = ReadFileText(dir.Path("report"));
+    ASSERT_EQ(std::sscanf(report.c_str(), "%d %d %d", &reads, &interruptions, &failures), 3) << report;
     EXPECT_GT(reads, 1);
     EXPECT_EQ(interruptions > 0, plan.size() > 1);
     EXPECT_EQ(failures, 0);
@@ -168,6 +171,8 @@ TEST_P(OstrelShortReads, ReadTheFileAsUsual) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, OstrelShortReads,
                          testing::Values(Sample::LongHeader, Sample::LargeBody, Sample::SkippedBody),
-                         [](const testing::TestParamInfo<Sample>& info) { return std::string(SampleName(info.param)); });
+                         [](const testing::TestParamInfo<Sample>& info) {
+                           return std::string(SampleName(info.param));
+                         });
 
 }  // namespace

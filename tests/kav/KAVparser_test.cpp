@@ -181,7 +181,8 @@ TEST_F(KAVparserFaults, FailedReadsAndSeeksFailTheParseApartFromEveryHookStatus)
       parser.identifyLimit = c.identifyLimit;
       parser.parseReadsAll = true;
       parser.identifyStatus = identifyStatus;
-      const bool identifyMetTheFailure = c.readErrorAt != IoFaultPlan::kNever && c.identifyLimit == std::string::npos;
+      const bool identifyMetTheFailure =
+          c.readErrorAt != IoFaultPlan::kNever && c.identifyLimit == std::string::npos;
       const bool failed = identifyStatus == 0 || identifyMetTheFailure;
 
       EXPECT_EQ(parser.Parse(), failed ? KAV_PARSE_FAILED : 5);

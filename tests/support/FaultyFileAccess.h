@@ -10,7 +10,8 @@
 // calls and may follow a new plan between them.
 class FaultyFileAccess : public KAVfileAccess {
 public:
-  explicit FaultyFileAccess(const IoFaultPlan& plan = IoFaultPlan()) : faults(plan, IoCalls{&::read, &::lseek}) {}
+  explicit FaultyFileAccess(const IoFaultPlan& plan = IoFaultPlan())
+      : faults(plan, IoCalls{&::read, &::lseek}) {}
 
   ssize_t Read(int fd, void* buffer, std::size_t n) override { return faults.Read(fd, buffer, n); }
   off_t Seek(int fd, off_t offset, int whence) override { return faults.Seek(fd, offset, whence); }

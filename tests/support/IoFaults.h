@@ -60,7 +60,8 @@ public:
   }
 
   off_t Seek(int fd, off_t offset, int whence) {
-    if ((plan.failRewind && whence == SEEK_SET && offset == 0) || (plan.failSkip && whence == SEEK_CUR && offset > 0)) {
+    if ((plan.failRewind && whence == SEEK_SET && offset == 0) ||
+        (plan.failSkip && whence == SEEK_CUR && offset > 0)) {
       ++failures;
       errno = EIO;
       return -1;
