@@ -55,6 +55,9 @@ bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& o
   return !addOns.empty() && (allLoaded || options.addOns.empty());
 }
 
+// What a person is told of a failure of the framework (an errno value).
+std::string FailureReason(int code) { return code == ENOMEM ? "out of memory" : std::strerror(code); }
+
 void ListAddOns(const AddOns& addOns) {
   for (const auto& addOn : addOns) {
     const KAVaddOnIdentity& identity = addOn->Identity();
@@ -81,12 +84,18 @@ std::unique_ptr<KAVparser> Bind(const AddOn& addOn, const std::string& file, KAV
   return parser;
 }
 
-// 0 when the file is PLY, 1 when it is not or cannot be opened.
+// 0 when the file is PLY, 1 when it is not or cannot be opened or read.
 int IdentifyFile(const AddOns& addOns, const std::string& file, KAVtextBufferedOutput& output) {
   for (const auto& addOn : addOns) {
     std::unique_ptr<KAVparser> parser = Bind(*addOn, file, output, nullptr);
     if (!parser) return EXIT_SOME_FAILED;
-    if (parser->Identify() == 0) {
+    const std::int32_t status = parser->Identify();
+    // A header cut off by a failed read is no answer either way.
+    if (parser->Failure()) {
+      Error(output, file, FailureReason(parser->Failure()));
+      return EXIT_SOME_FAILED;
+    }
+    if (status == 0) {
       output.Flush();
       std::printf("%s: ply\n", file.c_str());
       return EXIT_ALL_READ;
@@ -152,7 +161,8 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
 }
 
 // Reads the file with the first add-on that takes it, then writes the OBJ
-// when asked. 0 when it was read, 1 otherwise.
+// when asked. 0 when it was read, 1 otherwise: a file whose reading failed
+// is reported with the reason and nothing of it is exported.
 int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& options,
              KAVtextBufferedOutput& output, TerminalProgress* progress) {
   for (const auto& addOn : addOns) {
@@ -161,9 +171,13 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (progress) progress->Begin(file);
     std::int32_t status = parser->Parse();
     if (progress) progress->End();
+    if (status == KAV_PARSE_FAILED) {
+      Error(output, file, FailureReason(parser->Failure()));
+      return EXIT_SOME_FAILED;
+    }
     if (status == kNotAccepted) continue;
     if (status != 0) {
-      Error(output, file, status == ENOMEM ? "out of memory" : std::strerror(status));
+      Error(output, file, "the add-on gave status " + std::to_string(status));
       return EXIT_SOME_FAILED;
     }
     // The scene is the host's once taken out of the result slot.
@@ -179,6 +193,20 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     return EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");
+  return EXIT_SOME_FAILED;
+}
+
+// Standard output that could not be written fails the run like a file that
+// could not be read: what it should have carried is lost. Returns the status
+// to exit with.
+int FinishOutput(KAVbufferedOutput& output, int status) {
+  // The output stream keeps the reason of its own writes; the host's answers
+  // are printed around it, and only the last flush can still tell theirs.
+  errno = 0;
+  output.Flush();
+  if (!output.WriteError() && !std::ferror(stdout)) return status;
+  const int code = output.WriteError() ? output.WriteError() : errno;
+  std::fprintf(stderr, "ostrel: standard output: %s\n", code ? std::strerror(code) : "cannot be written");
   return EXIT_SOME_FAILED;
 }
 
@@ -201,7 +229,7 @@ int RunHost(const HostOptions& options) {
   if (!LoadAddOns(options, addOns, output)) return EXIT_SOME_FAILED;
   if (options.listAddOns) {
     ListAddOns(addOns);
-    return EXIT_ALL_READ;
+    return FinishOutput(output, EXIT_ALL_READ);
   }
 
   int status = EXIT_ALL_READ;
@@ -210,6 +238,5 @@ int RunHost(const HostOptions& options) {
                                       : ReadFile(addOns, file, options, output, progress.get());
     if (fileStatus != EXIT_ALL_READ) status = fileStatus;
   }
-  output.Flush();
-  return status;
+  return FinishOutput(output, status);
 }

@@ -9,7 +9,8 @@
 // Exit statuses of ostrel.
 enum : int {
   EXIT_ALL_READ = 0,     // every file was read (or identified as PLY)
-  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, or no add-on could be loaded
+  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, no add-on could be loaded, or
+                         // standard output could not be written
   EXIT_USAGE = 2,        // the command line was wrong
 };
 

@@ -15,7 +15,7 @@ constexpr bool kMachineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 KAVbinBufferedInput::KAVbinBufferedInput()
     : cur(nullptr), end(nullptr), windowEnd(0), size(0), storage(nullptr), storageSize(0),
       fd(-1), isOpen(false), eof(false), swap(kMachineIsBigEndian), order(KAV_LITTLE_ENDIAN),
-      progress(nullptr) {}
+      progress(nullptr), access(&KAVfileAccess::System()), ioError(0) {}
 
 KAVbinBufferedInput::~KAVbinBufferedInput() { Close(); }
 
@@ -33,6 +33,7 @@ void KAVbinBufferedInput::Close() {
   storageSize = 0;
   size = 0;
   isOpen = false;
+  ioError = 0;
   Reset();
 }
 
@@ -87,6 +88,7 @@ void KAVbinBufferedInput::OpenMemory(const void* data, std::size_t n) {
   storage = static_cast<char*>(std::malloc(n ? n : 1));
   if (!storage) {
     error = std::strerror(ENOMEM);
+    ioError = ENOMEM;
     return;
   }
   if (n) std::memcpy(storage, data, n);
@@ -103,18 +105,26 @@ void KAVbinBufferedInput::SetInputEndianness(KAVendianness byteOrder) {
   swap = (byteOrder == KAV_BIG_ENDIAN) != kMachineIsBigEndian;
 }
 
+void KAVbinBufferedInput::Fail(int code) {
+  // A call that failed without saying why still failed.
+  if (!ioError) ioError = code ? code : EIO;
+}
+
 bool KAVbinBufferedInput::Rewind() {
-  eof = false;
-  if (fd < 0) {
+  if (ioError) return false;
+  // A memory input, or a window that still starts at offset 0, is simply
+  // read again.
+  if (fd < 0 || windowEnd == std::uint64_t(end - storage)) {
     cur = storage;
+    eof = false;
     return true;
   }
-  // A window that still starts at offset 0 is simply read again.
-  if (windowEnd == std::uint64_t(end - storage)) {
-    cur = storage;
-    return true;
+  if (access->Seek(fd, 0, SEEK_SET) != 0) {
+    Fail(errno);
+    // Where the file now stands is unknown: nothing more is read.
+    cur = end;
+    return false;
   }
-  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
   Reset();
   return true;
 }
@@ -122,15 +132,14 @@ bool KAVbinBufferedInput::Rewind() {
 bool KAVbinBufferedInput::Fill() {
   if (fd < 0) return false;
   cur = end = storage;
-  if (ReadMore()) return true;
-  // A read error ends the input like its end does.
-  return false;
+  return ReadMore();
 }
 
 bool KAVbinBufferedInput::ReadMore() {
+  if (ioError) return false;
   for (;;) {
     const std::size_t used = std::size_t(end - storage);
-    ssize_t got = ::read(fd, storage + used, storageSize - used);
+    ssize_t got = access->Read(fd, storage + used, storageSize - used);
     if (got > 0) {
       const bool first = windowEnd == 0;
       end += got;
@@ -141,7 +150,9 @@ bool KAVbinBufferedInput::ReadMore() {
         progress->Progress("reading", float(std::min(1.0, double(windowEnd) / double(size))));
       return true;
     }
-    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    Fail(errno);
     return false;
   }
 }
@@ -193,17 +204,32 @@ std::uint64_t KAVbinBufferedInput::SkipBytes(std::uint64_t n) {
   std::uint64_t passed = inWindow;
   cur = end;
   std::uint64_t remaining = n - inWindow;
-  if (fd >= 0 && windowEnd < size) {
-    // Seek over whole stretches of the file instead of reading them.
-    std::uint64_t seekable = std::min(remaining, size - windowEnd);
-    if (::lseek(fd, off_t(seekable), SEEK_CUR) >= 0) {
+  if (fd >= 0 && windowEnd < size && !ioError) {
+    // Seek over whole stretches of the file instead of reading them, but
+    // never past its end as it is now: a seek cannot tell that a file was
+    // cut shorter since it was opened, and the bytes it passed would count
+    // as read.
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      Fail(errno);
+      eof = true;
+      return passed;
+    }
+    const std::uint64_t known = std::min(size, std::uint64_t(std::max<off_t>(info.st_size, 0)));
+    const std::uint64_t seekable = windowEnd < known ? std::min(remaining, known - windowEnd) : 0;
+    if (seekable > 0) {
+      if (access->Seek(fd, off_t(seekable), SEEK_CUR) < 0) {
+        Fail(errno);
+        eof = true;
+        return passed;
+      }
       windowEnd += seekable;
       passed += seekable;
       remaining -= seekable;
     }
   }
-  // Whatever is still to pass lies beyond the known size: a file that grew,
-  // or the end of the input.
+  // Whatever is still to pass lies beyond the size the file had when it was
+  // opened or has now: it is read, to find whether it is there.
   while (remaining > 0) {
     if (!Fill()) {
       eof = true;

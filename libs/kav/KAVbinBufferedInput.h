@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KAVappliInterface.h"
+#include "KAVfileAccess.h"
 
 // Byte order of the multi-byte typed reads.
 enum KAVendianness { KAV_LITTLE_ENDIAN = 0, KAV_BIG_ENDIAN = 1 };
@@ -18,6 +19,13 @@ enum KAVendianness { KAV_LITTLE_ENDIAN = 0, KAV_BIG_ENDIAN = 1 };
 // delivers zeros (a zero byte, a zero value) and sets the end-of-input state that
 // Eof() reports. A skip past the end stops at the end and sets the same state.
 // Only Rewind() and opening another input clear it.
+//
+// A failed read or seek of the file is kept apart from the end: IoError()
+// holds its errno, and from then on the input acts as if it ended there (the
+// bytes already in the window are read, then every read and skip finds the
+// end; Want past them and Rewind fail), so that a reader stops without
+// knowing of the failure. A read that delivers fewer bytes than asked and an
+// interrupted read are neither: the input reads on.
 class KAVbinBufferedInput {
 public:
   // Size of the file window; memory inputs are served whole.
@@ -32,13 +40,22 @@ public:
   // reason in Error(); anything that is not a regular file is refused, since
   // a directory cannot be read and a device or pipe may never end.
   int Open(const char* path);
-  // Serves a copy of the given bytes as the input.
+  // Serves a copy of the given bytes as the input. When no copy can be
+  // made, the input is empty and failed with ENOMEM, not merely ended.
   void OpenMemory(const void* data, std::size_t size);
   // Releases the file or the bytes; the input is then empty.
   void Close();
   bool IsOpen() const { return isOpen; }
   // Why the last Open failed; empty after a success.
   const char* Error() const { return error.c_str(); }
+  // The errno of the read or seek of the file that failed (ENOMEM for bytes
+  // that could not be copied), 0 while none has. Only opening an input
+  // clears it.
+  int IoError() const { return ioError; }
+  // The calls the input makes on its file, for this and later opens; null
+  // puts the system calls back. The caller keeps `calls`, which must outlive
+  // its use.
+  void SetFileAccess(KAVfileAccess* calls) { access = calls ? calls : &KAVfileAccess::System(); }
 
   // Where the input reports, as the stage "reading", the part of a file
   // loaded so far: once per window, so small files and memory inputs make no
@@ -56,8 +73,9 @@ public:
   // Offset of the next byte to read.
   std::uint64_t Position() const { return windowEnd - std::uint64_t(end - cur); }
   std::uint64_t BytesLeft() const { return Position() < size ? size - Position() : 0; }
-  // Back to the first byte, with the end-of-input state cleared. False when
-  // the file cannot be repositioned.
+  // Back to the first byte, with the end-of-input state cleared. False, with
+  // the input failed, when the file cannot be repositioned; false too once
+  // the input has failed.
   bool Rewind();
 
   // In-place access for readers that decode straight from the window: the
@@ -136,8 +154,10 @@ private:
   bool ReadByteSlow(char& c);
   bool WantSlow(std::size_t n);
   // Reads more of the file into the window behind `end`; false at the end
-  // of the file or on a read error.
+  // of the file or once the input has failed.
   bool ReadMore();
+  // Records the failure of a read or seek; the first one is kept.
+  void Fail(int code);
   // Loads the next window of a file; false at the end of the input.
   bool Fill();
   void Reset();
@@ -154,5 +174,7 @@ private:
   bool swap;                  // the byte order differs from the machine's
   KAVendianness order;
   KAVappliInterface* progress;
+  KAVfileAccess* access;      // never null
+  int ioError;
   std::string error;
 };

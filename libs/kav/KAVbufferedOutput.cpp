@@ -1,19 +1,25 @@
 // Parser framework - an output stream that can be silenced.
 #include "KAVbufferedOutput.h"
 
-KAVbufferedOutput::KAVbufferedOutput() : file(nullptr), silent(false) {}
+#include <cerrno>
 
-KAVbufferedOutput::KAVbufferedOutput(std::FILE* stream) : file(stream), silent(false) {}
+KAVbufferedOutput::KAVbufferedOutput() : file(nullptr), silent(false), writeError(0) {}
+
+KAVbufferedOutput::KAVbufferedOutput(std::FILE* stream) : file(stream), silent(false), writeError(0) {}
 
 KAVbufferedOutput::~KAVbufferedOutput() { Flush(); }
 
 void KAVbufferedOutput::Append(const char* data, std::size_t n) {
-  if (file)
-    std::fwrite(data, 1, n, file);
-  else
+  if (file) {
+    if (std::fwrite(data, 1, n, file) != n) Failed();
+  } else
     text.append(data, n);
 }
 
 void KAVbufferedOutput::Flush() {
-  if (file) std::fflush(file);
+  if (file && std::fflush(file) != 0) Failed();
+}
+
+void KAVbufferedOutput::Failed() {
+  if (!writeError) writeError = errno ? errno : EIO;
 }

@@ -29,11 +29,16 @@ public:
   const std::string& Text() const { return text; }
   void ClearText() { text.clear(); }
   void Flush();
+  // The errno of the first write or flush through the stdio stream that
+  // failed; 0 while none has. The text it should have carried is lost.
+  int WriteError() const { return writeError; }
 
 private:
   void Append(const char* data, std::size_t n);
+  void Failed();
 
   std::FILE* file;
   std::string text;
   bool silent;
+  int writeError;
 };

@@ -7,7 +7,7 @@
 
 KAVparser::KAVparser(KAVtextBufferedOutput* out, KAVappliInterface* application)
     : output(out), appli(application), result(nullptr), lexer(nullptr), input(nullptr),
-      ownOutput(nullptr), aborted(false) {
+      ownOutput(nullptr), aborted(false), failure(0) {
   if (!output) output = ownOutput = new KAVtextBufferedOutput(stdout);
 }
 
@@ -22,17 +22,29 @@ std::int32_t KAVparser::SetInput(entry_ref, unsigned char) { return ENOTSUP; }
 std::int32_t KAVparser::Parse() {
   aborted = false;
   incomplete.clear();
-  std::int32_t status;
-  // A parser that runs out of memory fails this input, not the host.
+  failure = 0;
+  std::int32_t status = 0;
+  // A parser that runs out of memory fails this input, not the host. A hook
+  // that met a failed read saw only the end of the input: its status is not
+  // an answer about the input, and no later hook runs.
   try {
     status = Restart();
-    if (status == 0) status = Identify();
-    if (status == 0) status = lexer && lexer->Rewind() ? ParseFile() : EIO;
+    if (status == 0 && !Failure()) status = Identify();
+    if (status == 0 && !Failure()) {
+      if (lexer && lexer->Rewind())
+        status = ParseFile();
+      else if (!Failure())
+        failure = EIO;
+    }
   } catch (const std::bad_alloc&) {
-    status = ENOMEM;
+    failure = ENOMEM;
   }
   Finish();
-  return status;
+  if (!Failure()) return status;
+  // Kept, so that the reason outlives the input.
+  failure = Failure();
+  incomplete.clear();
+  return KAV_PARSE_FAILED;
 }
 
 void KAVparser::Terminate() {

@@ -10,6 +10,12 @@
 #include "KAVtextBufferedOutput.h"
 #include "entry_ref.h"
 
+// What Parse gives when the framework itself failed, not a hook: the input
+// could not be read or rewound, or memory ran out. It lies outside every
+// status a hook gives, so that no failure reads as a hook's answer (such as
+// "not accepted"); Failure() says why.
+enum : std::int32_t { KAV_PARSE_FAILED = INT32_MIN };
+
 // A parser turns one bound input into a result. The framework drives it
 // through the virtual hooks below, declared in the order of the parser's
 // table: Restart, Identify, ParseFile, Finish, destructor, SetInput, Parse,
@@ -33,9 +39,12 @@ public:
   // opened (this base binds nothing). `flags` is reserved; pass 0.
   virtual std::int32_t SetInput(entry_ref ref, unsigned char flags);
   // Restart, Identify, then, only when Identify gave 0, a rewind of the input
-  // and ParseFile; Finish in every case. Returns the last status, EIO when
-  // the input cannot be rewound, or ENOMEM when a hook ran out of memory
-  // (std::bad_alloc); the parser's result is then not set.
+  // and ParseFile; Finish in every case. Returns the last hook's status, or
+  // KAV_PARSE_FAILED when a read or seek of the input failed (the rewind
+  // included) or a hook ran out of memory (std::bad_alloc). Only Finish
+  // runs after the hook that met a failure, which outweighs every status:
+  // Failure() then gives the reason, Incomplete() is empty, and the result
+  // is not to be used (what a hook left there is still the parser's).
   virtual std::int32_t Parse();
   // Releases the bound input.
   virtual void Terminate();
@@ -45,6 +54,12 @@ public:
   // True once a read has found the input exhausted (always, with no input).
   bool Eof() const { return !input || input->Eof(); }
   bool IsAborted() const { return aborted; }
+  // Why the framework failed: the bound input's IoError() (EIO when a lexer
+  // without a byte input could not rewind), or ENOMEM when a hook ran out of
+  // memory; 0 when nothing failed.
+  // Also tells of a failed read while a caller runs a hook itself, as a host
+  // does with Identify, so that a failure is not taken for a refusal.
+  int Failure() const { return failure ? failure : input ? input->IoError() : 0; }
   // What the last parse could not read although it made its result, in a
   // phrase for a person ("input ends in element face after 17 of 20
   // instances"); empty when the input was read in full. Parse clears it.
@@ -65,5 +80,6 @@ protected:
 private:
   KAVtextBufferedOutput* ownOutput;
   bool aborted;
+  int failure;  // the failure of the last Parse that the input does not hold
   std::string incomplete;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FaultyFileAccess.h"
 #include "support/ProgressRecorder.h"
 
 #include <algorithm>
@@ -535,6 +536,163 @@ TEST_F(KAVbinBufferedInputLargeFile, ReportsEachWindowAfterTheFirstAsReadingProg
   ASSERT_EQ(reported.Open(WriteFile("one window.bin", Pattern(kWindow)).c_str()), 0);
   EXPECT_EQ(reported.SkipBytes(kWindow + 1), kWindow);
   EXPECT_TRUE(progress.reports.empty());
+}
+
+// ---- reads and seeks that fail, come up short or are interrupted ----------------
+
+// The large file read through file calls that follow a plan.
+class KAVbinBufferedInputFaults : public KAVbinBufferedInputLargeFile {
+protected:
+  void Reopen(const IoFaultPlan& plan) {
+    calls.faults.Follow(plan);
+    in.SetFileAccess(&calls);
+    ASSERT_EQ(in.Open(path.c_str()), 0) << in.Error();
+  }
+
+  // Every byte up to the first read that comes back short, in odd chunks.
+  Bytes ReadAll() {
+    Bytes back;
+    unsigned char chunk[4093];
+    for (;;) {
+      const std::size_t n = in.ReadBytes(chunk, sizeof chunk);
+      back.insert(back.end(), chunk, chunk + n);
+      if (n < sizeof chunk) return back;
+    }
+  }
+
+  FaultyFileAccess calls;
+};
+
+TEST_F(KAVbinBufferedInputFaults, ReadErrorEndsTheInputWithItsErrnoKept) {
+  IoFaultPlan plan;
+  plan.readErrorAt = kWindow + kWindow / 2;
+  Reopen(plan);
+  const Bytes back = ReadAll();
+  ASSERT_EQ(back.size(), plan.readErrorAt) << "every byte before the failure is delivered";
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes.begin()));
+  EXPECT_TRUE(in.Eof());
+  EXPECT_EQ(in.IoError(), EIO);
+  EXPECT_EQ(calls.faults.failures, 1);
+
+  // From then on the input acts as ended, and asks the file for nothing more.
+  char c = 'x';
+  EXPECT_FALSE(in.ReadByte(c));
+  EXPECT_EQ(c, 0);
+  EXPECT_FALSE(in.Want(1));
+  EXPECT_EQ(in.SkipBytes(10), 0u);
+  EXPECT_FALSE(in.Rewind());
+  EXPECT_EQ(in.Position(), plan.readErrorAt);
+  EXPECT_EQ(calls.faults.failures, 1);
+  EXPECT_EQ(in.IoError(), EIO);
+
+  // Opening again starts afresh.
+  Reopen(IoFaultPlan());
+  EXPECT_EQ(in.IoError(), 0);
+  EXPECT_TRUE(ReadAll() == bytes);
+  EXPECT_EQ(in.IoError(), 0) << "the end is not a failure";
+}
+
+TEST_F(KAVbinBufferedInputFaults, ReadErrorInsideAWantLeavesTheWindowsBytesToRead) {
+  IoFaultPlan plan;
+  plan.readErrorAt = kWindow + 10;
+  Reopen(plan);
+  ASSERT_EQ(in.SkipBytes(kWindow - 4), kWindow - 4);
+  EXPECT_FALSE(in.Want(100));
+  EXPECT_EQ(in.IoError(), EIO);
+  EXPECT_FALSE(in.Eof()) << "asking ahead never ends the input";
+  EXPECT_EQ(in.Available(), 14u);
+  Bytes rest(20);
+  EXPECT_EQ(in.ReadBytes(rest.data(), rest.size()), 14u);
+  EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + 14, bytes.begin() + std::ptrdiff_t(kWindow - 4)));
+  EXPECT_TRUE(in.Eof());
+}
+
+TEST_F(KAVbinBufferedInputFaults, FailedSeeksFailTheInput) {
+  IoFaultPlan rewindFails;
+  rewindFails.failRewind = true;
+  {
+    SCOPED_TRACE("a rewind from a later window");
+    Reopen(rewindFails);
+    ASSERT_EQ(in.SkipBytes(kWindow + 3), kWindow + 3);
+    EXPECT_FALSE(in.Rewind());
+    EXPECT_EQ(in.IoError(), EIO);
+    char c;
+    EXPECT_FALSE(in.ReadByte(c)) << "where the file stands is unknown";
+    EXPECT_TRUE(in.Eof());
+  }
+  {
+    SCOPED_TRACE("a rewind inside the first window needs no seek");
+    Reopen(rewindFails);
+    char c;
+    ASSERT_TRUE(in.ReadByte(c));
+    ASSERT_EQ(in.SkipBytes(kWindow - 2), kWindow - 2);
+    EXPECT_TRUE(in.Rewind());
+    EXPECT_EQ(in.IoError(), 0);
+    EXPECT_EQ(calls.faults.failures, 0);
+  }
+  {
+    SCOPED_TRACE("a skip that seeks");
+    IoFaultPlan plan;
+    plan.failSkip = true;
+    Reopen(plan);
+    char c;
+    ASSERT_TRUE(in.ReadByte(c));
+    EXPECT_EQ(in.SkipBytes(kWindow + kWindow / 2), kWindow - 1) << "only what the window held is passed";
+    EXPECT_TRUE(in.Eof());
+    EXPECT_EQ(in.IoError(), EIO);
+    EXPECT_FALSE(in.ReadByte(c));
+  }
+}
+
+// Reads that deliver less than asked, or fail with EINTR first, read the file
+// as it is: across windows, through skips, asks ahead and a rewind.
+TEST_F(KAVbinBufferedInputFaults, ShortAndInterruptedReadsReadTheWholeFile) {
+  const struct {
+    const char* name;
+    std::size_t shortReads;
+    bool interrupt;
+  } cases[] = {{"short", 4093, false}, {"a few bytes at a time", 7, false}, {"interrupted", 0, true},
+               {"short and interrupted", 1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IoFaultPlan plan;
+    plan.shortReads = c.shortReads;
+    plan.interrupt = c.interrupt;
+    Reopen(plan);
+    EXPECT_TRUE(ReadAll() == bytes);
+    EXPECT_TRUE(in.Eof());
+    ASSERT_TRUE(in.Rewind());
+    ASSERT_TRUE(in.Want(kWindow)) << "a whole window, gathered from many reads";
+    EXPECT_EQ(std::memcmp(in.Data(), bytes.data(), kWindow), 0);
+    const std::uint64_t skip = kWindow / 2 + 3;
+    EXPECT_EQ(in.SkipBytes(skip), skip);
+    ASSERT_TRUE(in.Want(64));
+    EXPECT_EQ(std::memcmp(in.Data(), bytes.data() + skip, 64), 0);
+    EXPECT_EQ(in.SkipBytes(kWindow + 5), kWindow + 5);
+    char b = 0;
+    ASSERT_TRUE(in.ReadByte(b));
+    EXPECT_EQ(static_cast<unsigned char>(b), bytes[skip + kWindow + 5]);
+    EXPECT_FALSE(in.Eof());
+    ASSERT_TRUE(in.Rewind());
+    ASSERT_TRUE(in.ReadByte(b));
+    EXPECT_EQ(static_cast<unsigned char>(b), bytes[0]);
+    EXPECT_EQ(in.IoError(), 0);
+    if (c.interrupt) {
+      EXPECT_GT(calls.faults.interruptions, 0);
+    }
+  }
+}
+
+// A seek cannot tell that the file was cut shorter since it was opened: a
+// skip must not count bytes that are no longer there as passed.
+TEST_F(KAVbinBufferedInputLargeFile, SkipStopsAtTheEndOfAFileCutShorterSinceItWasOpened) {
+  char c = 0;
+  ASSERT_TRUE(in.ReadByte(c));
+  ASSERT_EQ(::truncate(path.c_str(), off_t(kWindow + 100)), 0) << std::strerror(errno);
+  EXPECT_EQ(in.SkipBytes(kWindow + kWindow / 2), kWindow - 1 + 100);
+  EXPECT_TRUE(in.Eof());
+  EXPECT_EQ(in.Position(), kWindow + 100);
+  EXPECT_EQ(in.IoError(), 0) << "a shorter file is cut short, not failing";
 }
 
 TEST_F(KAVbinBufferedInputFile, OpenRefusesWhatIsNotARegularFile) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FaultyFileAccess.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -28,13 +30,20 @@ public:
     calls.push_back("Identify");
     // Reads its way into the input, as a header reader would.
     char c = 0;
-    while (ReadBytes(&c, 1) == 1) identifyRead += c;
+    while (identifyRead.size() < identifyLimit && ReadBytes(&c, 1) == 1) identifyRead += c;
     return identifyStatus;
   }
   std::int32_t ParseFile() override {
     calls.push_back("ParseFile");
     char c = 0;
     if (ReadBytes(&c, 1) == 1) parseFirstByte = c;
+    if (parseReadsAll) {
+      char rest[4096];
+      while (ReadBytes(rest, sizeof rest) == sizeof rest) {
+      }
+      // A reader that meets the end says so, as it does for a file cut short.
+      SetIncomplete("input ends early");
+    }
     return parseStatus;
   }
   void Finish() override { calls.push_back("Finish"); }
@@ -57,6 +66,8 @@ public:
 
   std::vector<std::string> calls;
   std::string identifyRead;
+  std::size_t identifyLimit = std::string::npos;  // bytes Identify reads at most
+  bool parseReadsAll = false;                     // ParseFile reads on to the end
   char parseFirstByte = 0;
   std::int32_t identifyStatus = 0;
   std::int32_t parseStatus = 0;
@@ -97,7 +108,7 @@ TEST(KAVparser, ParseRunsParseFileOnlyWhenIdentifyGivesZero) {
   }
 }
 
-TEST(KAVparser, HookOutOfMemoryFailsTheParseWithENOMEM) {
+TEST(KAVparser, HookOutOfMemoryFailsTheParse) {
   KAVtextBufferedOutput out;
   struct Starved : RecordingParser {
     using RecordingParser::RecordingParser;
@@ -107,9 +118,94 @@ TEST(KAVparser, HookOutOfMemoryFailsTheParseWithENOMEM) {
     }
   } parser(&out);
   Bind(parser, "x");
-  EXPECT_EQ(parser.Parse(), ENOMEM);
+  EXPECT_EQ(parser.Parse(), KAV_PARSE_FAILED);
+  EXPECT_EQ(parser.Failure(), ENOMEM);
   EXPECT_EQ(parser.Calls(), "Restart Identify ParseFile Finish");
   EXPECT_EQ(parser.result, nullptr);
+}
+
+// A file of two windows and a bit, bound to a parser whose file calls follow
+// a plan. Identify reads all of it by default, so that the rewind must seek.
+class KAVparserFaults : public ::testing::Test {
+protected:
+  static constexpr std::size_t kSize = 2 * KAVbinBufferedInput::kBufferSize + 100;
+
+  void SetUp() override {
+    char name[] = "/tmp/kavparser-faults.XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    path = name;
+    const std::string bytes(kSize, 'p');
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+  }
+  void TearDown() override {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+
+  void Bind(const IoFaultPlan& plan) {
+    calls.faults.Follow(plan);
+    parser.binLexer->GetInput()->SetFileAccess(&calls);
+    ASSERT_EQ(parser.SetInput(entry_ref(path), 0), 0);
+  }
+
+  std::string path;
+  FaultyFileAccess calls;
+  KAVtextBufferedOutput out;
+  RecordingParser parser{&out};
+};
+
+// A failure outweighs whatever the hooks said: "not accepted" (5) from an
+// Identify that met a failed read means nothing about the input.
+TEST_F(KAVparserFaults, FailedReadsAndSeeksFailTheParseApartFromEveryHookStatus) {
+  const struct {
+    const char* name;
+    std::uint64_t readErrorAt;
+    bool failRewind;
+    std::size_t identifyLimit;
+    const char* calls;
+  } cases[] = {
+      {"the rewind after Identify", IoFaultPlan::kNever, true, std::string::npos, "Restart Identify Finish"},
+      {"a read in Identify", 1500000, false, std::string::npos, "Restart Identify Finish"},
+      {"a read in ParseFile", 1500000, false, 4, "Restart Identify ParseFile Finish"},
+  };
+  for (std::int32_t identifyStatus : {0, 5}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", Identify gives " + std::to_string(identifyStatus));
+      IoFaultPlan plan;
+      plan.readErrorAt = c.readErrorAt;
+      plan.failRewind = c.failRewind;
+      Bind(plan);
+      parser.calls.clear();
+      parser.identifyRead.clear();
+      parser.identifyLimit = c.identifyLimit;
+      parser.parseReadsAll = true;
+      parser.identifyStatus = identifyStatus;
+      const bool identifyMetTheFailure =
+          c.readErrorAt != IoFaultPlan::kNever && c.identifyLimit == std::string::npos;
+      const bool failed = identifyStatus == 0 || identifyMetTheFailure;
+
+      EXPECT_EQ(parser.Parse(), failed ? KAV_PARSE_FAILED : 5);
+      EXPECT_EQ(parser.Failure(), failed ? EIO : 0);
+      EXPECT_EQ(parser.Calls(), failed ? c.calls : "Restart Identify Finish");
+      EXPECT_EQ(parser.Incomplete(), "") << "a failure is more than a file cut short";
+      // The reason outlives the input.
+      parser.Terminate();
+      EXPECT_EQ(parser.Failure(), failed ? EIO : 0);
+    }
+  }
+}
+
+TEST_F(KAVparserFaults, ShortAndInterruptedReadsParseAsUsual) {
+  IoFaultPlan plan;
+  plan.shortReads = 4093;
+  plan.interrupt = true;
+  Bind(plan);
+  EXPECT_EQ(parser.Parse(), 0);
+  EXPECT_EQ(parser.Failure(), 0);
+  EXPECT_EQ(parser.identifyRead, std::string(kSize, 'p'));
+  EXPECT_EQ(parser.parseFirstByte, 'p');
+  EXPECT_GT(calls.faults.interruptions, 0);
 }
 
 TEST(KAVparser, ParseClearsAnEarlierAbort) {

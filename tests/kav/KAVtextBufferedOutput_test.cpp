@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -115,6 +116,26 @@ TEST(KAVtextBufferedOutput, StdioStreamKeepsItsPlaceAmongPrintfLines) {
   }
   EXPECT_EQ(Contents(file), "before\necho 3 2.5\nbetween\nafter\n");
   std::fclose(file);  // the stream stays the caller's: the output did not close it
+}
+
+TEST(KAVtextBufferedOutput, StdioStreamKeepsTheReasonOfAFailedWrite) {
+  std::FILE* file = std::fopen("/dev/full", "w");
+  if (!file) GTEST_SKIP() << "no /dev/full";
+  {
+    KAVtextBufferedOutput out(file);
+    out << "lost" << eol;
+    out.Flush();
+    EXPECT_EQ(out.WriteError(), ENOSPC);
+    // Later writes that fail too keep the first reason.
+    out << std::string(1 << 16, 'x').c_str() << eol;
+    EXPECT_EQ(out.WriteError(), ENOSPC);
+  }
+  std::fclose(file);
+
+  KAVtextBufferedOutput text;
+  text << "kept" << eol;
+  text.Flush();
+  EXPECT_EQ(text.WriteError(), 0);
 }
 
 }  // namespace
