@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PlyWriter.h"
 #include "SceneRenderer.h"
 
 // Exit statuses of ostrel.
@@ -21,6 +22,8 @@ struct HostOptions {
   bool quiet = false;
   std::string objPath;  // where to write the object "main"; empty for no OBJ
   std::string pngPath;  // where to write the scene's image; empty for no image
+  std::string plyPath;  // where to write the object "main" as PLY; empty for no PLY
+  PlyFormat plyFormat = PLY_FORMAT_BINARY_LITTLE_ENDIAN;
   RenderSettings render;
 };
 

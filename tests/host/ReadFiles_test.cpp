@@ -208,7 +208,8 @@ TEST(OstrelUsage, HelpAndVersionAreAnswersNotErrors) {
     OstrelRun help = RunOstrel({flag});
     EXPECT_EQ(help.out.rfind("Reads PLY files", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("\nUsage: ostrel [OPTIONS] [FILE...]\n"), std::string::npos) << help.out;
-    for (const char* option : {"--add-ons", "--add-on PATH", "--identify", "-q,--quiet", "--obj OUT", "--version"})
+    for (const char* option : {"--add-ons", "--add-on PATH", "--identify", "-q,--quiet", "--obj OUT", "--ply OUT",
+                               "--encoding ENCODING", "--version"})
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be "
                             "read, 2 for a usage error.\n"),
