@@ -168,8 +168,9 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
 }
 
 // Reads the file with the first add-on that takes it, then writes the
-// outputs asked for. 0 when it was read and every output written, 1
-// otherwise.
+// outputs asked for. EXIT_ALL_READ when it was read in full and every output
+// written; EXIT_CUT_SHORT when the input ended inside its data (reported)
+// but the outputs were written; EXIT_SOME_FAILED otherwise.
 int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& options,
              KAVtextBufferedOutput& output, TerminalProgress* progress) {
   for (const auto& addOn : addOns) {
@@ -191,10 +192,14 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
       Error(output, file, "the add-on made no scene");
       return EXIT_SOME_FAILED;
     }
+    // The reader's warning is reader output, silenced by --quiet; this line
+    // is not.
+    const bool cutShort = !parser->Incomplete().empty();
+    if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
-    return EXIT_ALL_READ;
+    return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");
   return EXIT_SOME_FAILED;
@@ -226,7 +231,8 @@ int RunHost(const HostOptions& options) {
   for (const std::string& file : options.files) {
     int fileStatus = options.identify ? IdentifyFile(addOns, file, output)
                                       : ReadFile(addOns, file, options, output, progress.get());
-    if (fileStatus != EXIT_ALL_READ) status = fileStatus;
+    // A failure outweighs a file cut short, which outweighs success.
+    if (fileStatus == EXIT_SOME_FAILED || status == EXIT_ALL_READ) status = fileStatus;
   }
   output.Flush();
   return status;

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
       ->check([&](const std::string& text) { return ParseSize(text, options); })
       ->needs(png);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
-  app.footer("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be read, "
-             "2 for a usage error.");
+  app.footer("Exit status: 0 when every file was read in full, 1 when any file was not PLY or could not be "
+             "read or an output could not be written, 2 for a usage error, 3 when no file failed but one ended "
+             "inside its data (what was read in full is kept and written).");
 
   try {
     app.parse(argc, argv);
