@@ -39,11 +39,11 @@ public:
   }
   void Text(const char* text) { Text(text, std::strlen(text)); }
 
-  // Hands what is left to the stream. False when the stream has reported a
-  // write error, now or earlier.
+  // Hands what is left to the stream and flushes it. False when the stream
+  // has reported a write error, now or earlier.
   bool Finish() {
     Flush();
-    return !std::ferror(out);
+    return std::fflush(out) == 0 && !std::ferror(out);
   }
 
 private:
