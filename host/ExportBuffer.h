@@ -64,7 +64,9 @@ constexpr std::size_t kIntegerText = 21;
 // Writes at `at` and moves it past the text: the shortest text that reads
 // back to the same float (std::to_chars; "nan", "-nan", "inf", "-inf" for
 // the values that have no digits, NaN payloads aside).
-inline void PutFloat(char*& at, float value) { at = std::to_chars(at, at + kFloatText, value).ptr; }
+inline void PutFloat(char*& at, float value) {
+  at = std::to_chars(at, at + kFloatText, value).ptr;
+}
 inline void PutInteger(char*& at, std::int64_t value) {
   at = std::to_chars(at, at + kIntegerText, value).ptr;
 }

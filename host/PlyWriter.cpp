@@ -61,9 +61,15 @@ struct BinaryValues {
   // An integer of the PLY_TYPE_... `type`, which holds it.
   void Integer(char*& at, std::int64_t value, std::int32_t type) const {
     switch (type) {
-      case PLY_TYPE_UCHAR: *at++ = char(std::uint8_t(value)); break;
-      case PLY_TYPE_USHORT: Put(at, std::uint16_t(value)); break;
-      default: Put(at, std::uint32_t(value)); break;  // an int's bits as they are
+      case PLY_TYPE_UCHAR:
+        *at++ = char(std::uint8_t(value));
+        break;
+      case PLY_TYPE_USHORT:
+        Put(at, std::uint16_t(value));
+        break;
+      default:  // uint, or an int's bits as they are
+        Put(at, std::uint32_t(value));
+        break;
     }
   }
   void EndInstance(char*&) const {}
@@ -87,7 +93,8 @@ struct VertexLayout {
   std::uint32_t colourMax;
 
   explicit VertexLayout(const pObject& o)
-      : object(o), alpha(o.colours && o.colourAlpha),
+      : object(o),
+        alpha(o.colours && o.colourAlpha),
         colourType(o.colourPrecision == CORVEL_COLOUR_8BIT    ? PLY_TYPE_UCHAR
                    : o.colourPrecision == CORVEL_COLOUR_16BIT ? PLY_TYPE_USHORT
                                                               : -1),
@@ -186,11 +193,8 @@ void PutBody(const Values& values, const VertexLayout& vertices, std::int32_t co
 }  // namespace
 
 const char* PlyFormatWord(PlyFormat format) {
-  switch (format) {
-    case PLY_FORMAT_ASCII: return "ascii";
-    case PLY_FORMAT_BINARY_BIG_ENDIAN: return "binary_big_endian";
-    default: return "binary_little_endian";
-  }
+  static const char* const words[] = {"ascii", "binary_little_endian", "binary_big_endian"};
+  return words[format == PLY_FORMAT_ASCII || format == PLY_FORMAT_BINARY_BIG_ENDIAN ? format : 1];
 }
 
 bool WritePly(const pObject& object, PlyFormat format, std::FILE* out) {

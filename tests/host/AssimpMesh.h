@@ -1,16 +1,19 @@
-// Tests - a model file as Assimp, a peer reader, reads it: plain arrays of its one mesh, compared bit for bit.
+// Tests - a model file as Assimp, a peer reader, reads it: plain arrays of its one mesh, compared bit for
+// bit.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #ifdef OSTREL_HAVE_ASSIMP
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
 #endif
 
 // Skips the test when the build found no Assimp to read files with.
@@ -24,11 +27,11 @@
 // The first mesh of what Assimp read, with no post-processing. An attribute
 // Assimp did not find is empty.
 struct AssimpMesh {
-  std::string error;            // empty when the file was read
-  std::vector<float> points;    // x y z per vertex
-  std::vector<float> normals;   // x y z per vertex
-  std::vector<float> colours;   // r g b a per vertex, from colour set 0
-  std::vector<float> texCoords; // u v per vertex, from texture coordinate set 0
+  std::string error;             // empty when the file was read
+  std::vector<float> points;     // x y z per vertex
+  std::vector<float> normals;    // x y z per vertex
+  std::vector<float> colours;    // r g b a per vertex, from colour set 0
+  std::vector<float> texCoords;  // u v per vertex, from texture coordinate set 0
   std::vector<std::vector<std::uint32_t>> faces;
 };
 
@@ -48,7 +51,8 @@ inline AssimpMesh ReadWithAssimp(const std::string& path) {
   const aiMesh& m = *scene->mMeshes[0];
   for (unsigned i = 0; i < m.mNumVertices; ++i) {
     mesh.points.insert(mesh.points.end(), {m.mVertices[i].x, m.mVertices[i].y, m.mVertices[i].z});
-    if (m.HasNormals()) mesh.normals.insert(mesh.normals.end(), {m.mNormals[i].x, m.mNormals[i].y, m.mNormals[i].z});
+    if (m.HasNormals())
+      mesh.normals.insert(mesh.normals.end(), {m.mNormals[i].x, m.mNormals[i].y, m.mNormals[i].z});
     if (m.HasVertexColors(0)) {
       const aiColor4D& c = m.mColors[0][i];
       mesh.colours.insert(mesh.colours.end(), {c.r, c.g, c.b, c.a});
@@ -65,17 +69,29 @@ inline AssimpMesh ReadWithAssimp(const std::string& path) {
   return mesh;
 }
 
-// True when both hold the same floats, bit for bit; otherwise names the
-// first that differs (a whole model's arrays would be too long to print).
-inline testing::AssertionResult SameFloats(const std::vector<float>& actual, const std::vector<float>& expected) {
+// True when both hold the same floats, bit for bit, or within `ulps` steps
+// of the float grid of each other, a NaN matching any NaN when `nanBits` is
+// false; otherwise names the first that differs (a whole
+// model's arrays would be too long to print).
+inline testing::AssertionResult SameFloats(const std::vector<float>& actual,
+                                           const std::vector<float>& expected, std::uint32_t ulps = 0,
+                                           bool nanBits = true) {
   if (actual.size() != expected.size())
     return testing::AssertionFailure() << actual.size() << " values, expected " << expected.size();
+  // Floats of one sign, ordered as their bits; -0 and 0 are one apart.
+  auto ordered = [](float value) {
+    std::int64_t bits;
+    std::uint32_t raw;
+    std::memcpy(&raw, &value, sizeof raw);
+    bits = raw & 0x80000000u ? -std::int64_t(raw & 0x7fffffffu) - 1 : std::int64_t(raw);
+    return bits;
+  };
   for (std::size_t i = 0; i < actual.size(); ++i) {
-    std::uint32_t a, e;
-    std::memcpy(&a, &actual[i], sizeof a);
-    std::memcpy(&e, &expected[i], sizeof e);
-    if (a != e)
-      return testing::AssertionFailure() << "value " << i << " is " << actual[i] << ", expected " << expected[i];
+    if (!nanBits && std::isnan(actual[i]) && std::isnan(expected[i])) continue;
+    const std::int64_t a = ordered(actual[i]), e = ordered(expected[i]);
+    if ((a > e ? a - e : e - a) > std::int64_t(ulps))
+      return testing::AssertionFailure() << "value " << i << " is " << actual[i] << ", expected "
+                                         << expected[i] << " (" << (a > e ? a - e : e - a) << " steps apart)";
   }
   return testing::AssertionSuccess();
 }

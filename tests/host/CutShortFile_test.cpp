@@ -1,4 +1,5 @@
-// Tests - ostrel on a file whose data ends early: a line on standard error, the outputs written, exit status 3.
+// Tests - ostrel on a file whose data ends early: a line on standard error, the outputs written, exit
+// status 3.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -11,7 +12,8 @@
 
 namespace {
 
-const char* const kCutLine = ": input ends in element face after 4 of 6 instances; what was read in full is kept\n";
+const char* const kCutLine =
+    ": input ends in element face after 4 of 6 instances; what was read in full is kept\n";
 
 // The ASCII cube without its last two faces.
 std::string CutCube(const ScratchDir& dir) {
@@ -25,8 +27,9 @@ TEST(OstrelCutShort, StandardOutputKeepsTheReadersWarningAndNothingMore) {
   const std::string cut = CutCube(dir);
   OstrelRun run = RunOstrel({cut});
   std::string echo = CubeEcho("ascii", "cut.ply");
-  echo = Substitute(echo, {{"parse 6 face\n", "parse 6 face\n*** warning: input ends in element face after 4 of 6 "
-                                                "instances\n"},
+  echo = Substitute(echo, {{"parse 6 face\n",
+                            "parse 6 face\n*** warning: input ends in element face after 4 of 6 "
+                            "instances\n"},
                            {"6 faces (0 triangles, 6 quads", "4 faces (0 triangles, 4 quads"}});
   EXPECT_EQ(run.out, echo);
   EXPECT_EQ(run.err, "ostrel: " + cut + kCutLine);
@@ -61,7 +64,9 @@ struct StatusCase {
   int status;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OstrelCutShortStatus : public testing::TestWithParam<StatusCase> {};
 
@@ -71,7 +76,8 @@ TEST_P(OstrelCutShortStatus, FailureOutweighsCutShortWhichOutweighsSuccess) {
   ScratchDir dir;
   const std::string cut = CutCube(dir);
   auto fill = [&](const std::string& text) {
-    return Substitute(text, {{"$CUT", cut}, {"$MISSING", dir.Path("missing.ply")}, {"$EX", PLY_EXAMPLES_DIR}});
+    return Substitute(text,
+                      {{"$CUT", cut}, {"$MISSING", dir.Path("missing.ply")}, {"$EX", PLY_EXAMPLES_DIR}});
   };
   std::vector<std::string> args = {"--quiet"};
   for (const std::string& arg : c.args) args.push_back(fill(arg));

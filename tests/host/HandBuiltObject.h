@@ -1,13 +1,13 @@
 // Tests - scene objects built by hand for the host's writers, and the bytes a writer makes of one.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pObject.h"
 
@@ -32,7 +32,8 @@ inline void MakeTriangle(pObject& object, unsigned attributes) {
   object.vertices->AddItem(pPoint3(0, 1, 0));
   if (attributes & WITH_NORMALS) {
     CorvelArray<pVector3>* normals = object.NewNormals(3);
-    for (pVector3 n : {pVector3(0, 0, 1), pVector3(0, 0, -1), pVector3(0.5f, 0.25f, 0.125f)}) normals->AddItem(n);
+    for (pVector3 n : {pVector3(0, 0, 1), pVector3(0, 0, -1), pVector3(0.5f, 0.25f, 0.125f)})
+      normals->AddItem(n);
   }
   if (attributes & WITH_COLOURS) {
     CorvelArray<pColour>* colours = object.NewColours(3);

@@ -1,6 +1,8 @@
 // Tests - the OBJ writer on objects built by hand: attribute lines, face references, numbers, long lines.
 #include "ObjWriter.h"
 
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "HandBuiltObject.h"
 
@@ -32,7 +32,9 @@ struct AttributeCase {
   std::string obj;
 };
 
-void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AttributeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WriteObjAttributes : public testing::TestWithParam<AttributeCase> {};
 
@@ -50,14 +52,15 @@ const std::string kNormals = "vn 0 0 1\nvn 0 0 -1\nvn 0.5 0.25 0.125\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Triangle, WriteObjAttributes,
-    testing::Values(AttributeCase{"PointsOnly", 0, "o main\n" + kPoints + "f 1 2 3\n"},
-                    AttributeCase{"Colours", WITH_COLOURS, "o main\n" + kColouredPoints + "f 1 2 3\n"},
-                    AttributeCase{"TexCoords", WITH_TEX_COORDS, "o main\n" + kPoints + kTexCoords + "f 1/1 2/2 3/3\n"},
-                    AttributeCase{"Normals", WITH_NORMALS, "o main\n" + kPoints + kNormals + "f 1//1 2//2 3//3\n"},
-                    AttributeCase{"TexCoordsAndNormals", WITH_TEX_COORDS | WITH_NORMALS,
-                                  "o main\n" + kPoints + kTexCoords + kNormals + "f 1/1/1 2/2/2 3/3/3\n"},
-                    AttributeCase{"Everything", WITH_COLOURS | WITH_TEX_COORDS | WITH_NORMALS,
-                                  "o main\n" + kColouredPoints + kTexCoords + kNormals + "f 1/1/1 2/2/2 3/3/3\n"}),
+    testing::Values(
+        AttributeCase{"PointsOnly", 0, "o main\n" + kPoints + "f 1 2 3\n"},
+        AttributeCase{"Colours", WITH_COLOURS, "o main\n" + kColouredPoints + "f 1 2 3\n"},
+        AttributeCase{"TexCoords", WITH_TEX_COORDS, "o main\n" + kPoints + kTexCoords + "f 1/1 2/2 3/3\n"},
+        AttributeCase{"Normals", WITH_NORMALS, "o main\n" + kPoints + kNormals + "f 1//1 2//2 3//3\n"},
+        AttributeCase{"TexCoordsAndNormals", WITH_TEX_COORDS | WITH_NORMALS,
+                      "o main\n" + kPoints + kTexCoords + kNormals + "f 1/1/1 2/2/2 3/3/3\n"},
+        AttributeCase{"Everything", WITH_COLOURS | WITH_TEX_COORDS | WITH_NORMALS,
+                      "o main\n" + kColouredPoints + kTexCoords + kNormals + "f 1/1/1 2/2/2 3/3/3\n"}),
     [](const testing::TestParamInfo<AttributeCase>& info) { return std::string(info.param.name); });
 
 std::uint32_t Bits(float value) {
@@ -67,8 +70,9 @@ std::uint32_t Bits(float value) {
 }
 
 TEST(WriteObj, AttributeNumbersReadBackBitForBit) {
-  const std::vector<float> values = {0.1f,     1.0f / 3, 1.0f / 255, 254.0f / 255, 1.0f / 65535, -0.0f,
-                                     FLT_MIN, FLT_TRUE_MIN, -FLT_MAX, 1.00000012f, HUGE_VALF, -HUGE_VALF};
+  const std::vector<float> values = {0.1f,         1.0f / 3,    1.0f / 255, 254.0f / 255,
+                                     1.0f / 65535, -0.0f,       FLT_MIN,    FLT_TRUE_MIN,
+                                     -FLT_MAX,     1.00000012f, HUGE_VALF,  -HUGE_VALF};
   pObject object("main");
   CorvelArray<pVector3>* normals = object.NewNormals(0);
   CorvelArray<pColour>* colours = object.NewColours(0);
@@ -109,10 +113,11 @@ TEST(WriteObj, ShortAttributeArraysWriteDefaultsForTheMissingVertices) {
   object.NewNormals(1)->AddItem(pVector3(1, 2, 3));
   object.NewColours(0);
   object.NewTexCoords(2)->AddItem(pTexCoord(0.5f, 0.5f));
-  EXPECT_EQ(ObjOf(object), "o main\nv 0 0 0 0 0 0\nv 1 0 0 0 0 0\nv 0 1 0 0 0 0\n"
-                           "vt 0.5 0.5\nvt 0 0\nvt 0 0\n"
-                           "vn 1 2 3\nvn 0 0 0\nvn 0 0 0\n"
-                           "f 1/1/1 2/2/2 3/3/3\n");
+  EXPECT_EQ(ObjOf(object),
+            "o main\nv 0 0 0 0 0 0\nv 1 0 0 0 0 0\nv 0 1 0 0 0 0\n"
+            "vt 0.5 0.5\nvt 0 0\nvt 0 0\n"
+            "vn 1 2 3\nvn 0 0 0\nvn 0 0 0\n"
+            "f 1/1/1 2/2/2 3/3/3\n");
 }
 
 // One face line far longer than the writer's buffer, with numbers of every

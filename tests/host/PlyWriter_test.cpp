@@ -1,14 +1,14 @@
 // Tests - the PLY writer on objects built by hand: header, values in each encoding, colour precision, counts.
 #include "PlyWriter.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "AssimpMesh.h"
 #include "HandBuiltObject.h"
@@ -23,9 +23,12 @@ std::string PlyOf(const pObject& object, PlyFormat format) {
 
 PlyFormat FormatOf(PlyEncoding encoding) {
   switch (encoding) {
-    case PlyEncoding::Ascii: return PLY_FORMAT_ASCII;
-    case PlyEncoding::BigEndian: return PLY_FORMAT_BINARY_BIG_ENDIAN;
-    case PlyEncoding::LittleEndian: return PLY_FORMAT_BINARY_LITTLE_ENDIAN;
+    case PlyEncoding::Ascii:
+      return PLY_FORMAT_ASCII;
+    case PlyEncoding::BigEndian:
+      return PLY_FORMAT_BINARY_BIG_ENDIAN;
+    case PlyEncoding::LittleEndian:
+      return PLY_FORMAT_BINARY_LITTLE_ENDIAN;
   }
   return PLY_FORMAT_ASCII;
 }
@@ -60,7 +63,9 @@ struct ColourCase {
   std::string values;  // the third vertex's colour
 };
 
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WritePlyColours : public testing::TestWithParam<ColourCase> {};
 
@@ -91,9 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "26 51 77 102"},
         ColourCase{"SixteenBit", CORVEL_COLOUR_16BIT, false,
                    "property ushort red\nproperty ushort green\nproperty ushort blue\n", "6554 13107 19661"},
-        ColourCase{"SixteenBitWithAlpha", CORVEL_COLOUR_16BIT, true,
-                   "property ushort red\nproperty ushort green\nproperty ushort blue\nproperty ushort alpha\n",
-                   "6554 13107 19661 26214"}),
+        ColourCase{
+            "SixteenBitWithAlpha", CORVEL_COLOUR_16BIT, true,
+            "property ushort red\nproperty ushort green\nproperty ushort blue\nproperty ushort alpha\n",
+            "6554 13107 19661 26214"}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 // Every integer a reader scales to k / max comes back as k; values outside
@@ -125,7 +131,8 @@ TEST(WritePly, IntegerColoursComeBackAsTheIntegersTheyWereScaledFrom) {
       const unsigned char* red = reinterpret_cast<const unsigned char*>(ply.data() + body + v * record + 12);
       const std::uint32_t read = width == 1 ? red[0] : red[0] | std::uint32_t(red[1]) << 8;
       const std::uint32_t expected = v <= max ? v : clamped[v - max - 1].second;
-      if (read != expected && wrong++ < 5) ADD_FAILURE() << "vertex " << v << ": " << read << ", expected " << expected;
+      if (read != expected && wrong++ < 5)
+        ADD_FAILURE() << "vertex " << v << ": " << read << ", expected " << expected;
     }
   }
 }
@@ -146,8 +153,10 @@ TEST_P(WritePlyEncodings, ValuesHaveTheirTypesWidthInTheFilesByteOrder) {
 
   PlyWriter expected(GetParam());
   expected.Declare("element vertex 1");
-  for (const char* name : {"x", "y", "z", "nx", "ny", "nz"}) expected.Declare(std::string("property float ") + name);
-  for (const char* name : {"red", "green", "blue", "alpha"}) expected.Declare(std::string("property ushort ") + name);
+  for (const char* name : {"x", "y", "z", "nx", "ny", "nz"})
+    expected.Declare(std::string("property float ") + name);
+  for (const char* name : {"red", "green", "blue", "alpha"})
+    expected.Declare(std::string("property ushort ") + name);
   expected.Declare("property float texture_u").Declare("property float texture_v");
   expected.Declare("element face 2").Declare("property list uchar int vertex_indices");
   expected.Put("float", 1.5).Put("float", -2).Put("float", 1e-30f);
@@ -159,7 +168,8 @@ TEST_P(WritePlyEncodings, ValuesHaveTheirTypesWidthInTheFilesByteOrder) {
   std::string bytes = expected.Bytes();
   // The test's writer ends every ASCII value with a space; the file's lines
   // end at their last value.
-  if (GetParam() == PlyEncoding::Ascii) bytes = Substitute(bytes, {{" \n", "\n"}, {"1.00000003e-30", "1e-30"}});
+  if (GetParam() == PlyEncoding::Ascii)
+    bytes = Substitute(bytes, {{" \n", "\n"}, {"1.00000003e-30", "1e-30"}});
   EXPECT_EQ(PlyOf(object, FormatOf(GetParam())), bytes);
 }
 
@@ -169,7 +179,8 @@ TEST_P(WritePlyEncodings, CountTypeWidensForFacesOfManyCorners) {
     std::int32_t corners;
     const char* type;
   };
-  for (const Case& c : {Case{255, "uchar"}, Case{256, "ushort"}, Case{65535, "ushort"}, Case{65536, "uint"}}) {
+  for (const Case& c :
+       {Case{255, "uchar"}, Case{256, "ushort"}, Case{65535, "ushort"}, Case{65536, "uint"}}) {
     SCOPED_TRACE(c.corners);
     pObject object("main");
     AddFace(object, {1, 2});
