@@ -1,6 +1,8 @@
 // ostrel - writes a scene object as Wavefront OBJ.
 #include "ObjWriter.h"
 
+#include <cstring>
+
 #include "AttributeItem.h"
 #include "ExportBuffer.h"
 #include "pFace.h"
@@ -81,7 +83,7 @@ bool WriteObj(const pObject& object, std::FILE* out, ObjCounts& counts) {
     *at++ = 'f';
     buffer.Advance(at);
     for (std::int32_t i = 0; i < face.count; ++i) {
-      char* at = buffer.Room(2 + 3 * kIntegerText);
+      at = buffer.Room(2 + 3 * kIntegerText);
       *at++ = ' ';
       char* number = at;
       PutInteger(at, std::int64_t(face[i]) + 1);
