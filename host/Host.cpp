@@ -11,6 +11,7 @@
 #include "AddOn.h"
 #include "KAVbinParser.h"
 #include "ObjWriter.h"
+#include "PlyWriter.h"
 #include "PngFile.h"
 #include "SceneRenderer.h"
 #include "TerminalProgress.h"
@@ -106,31 +107,46 @@ int IdentifyFile(const AddOns& addOns, const std::string& file, KAVtextBufferedO
   return EXIT_SOME_FAILED;
 }
 
-bool ExportObj(const pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
-  const pObject* main = nullptr;
-  for (std::int32_t i = 0; i < scene.objects.CountItems() && !main; ++i)
-    if (scene.objects[i]->name == "main") main = scene.objects[i];
-  if (!main) {
-    Error(output, file, "the scene has no object \"main\" to write");
-    return false;
-  }
-  std::FILE* out = std::fopen(options.objPath.c_str(), "w");
+// The scene's object "main", or null (reported) when it has none.
+const pObject* MainObject(const pScene& scene, const std::string& file, KAVbufferedOutput& output) {
+  for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i)
+    if (scene.objects[i]->name == "main") return scene.objects[i];
+  Error(output, file, "the scene has no object \"main\" to write");
+  return nullptr;
+}
+
+// Opens `path` for writing, lets `write` fill it and closes it; false, with
+// the reason reported against the path, when any of the three fails.
+template <typename Write>
+bool WriteOutput(const std::string& path, KAVbufferedOutput& output, Write write) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {
-    Error(output, options.objPath, std::strerror(errno));
+    Error(output, path, std::strerror(errno));
     return false;
   }
-  ObjCounts counts;
-  bool written = WriteObj(*main, out, counts);
+  bool written = write(out);
   written = std::fclose(out) == 0 && written;
-  if (!written) {
-    Error(output, options.objPath, std::strerror(errno));
-    return false;
-  }
+  if (!written) Error(output, path, std::strerror(errno));
+  return written;
+}
+
+bool ExportObj(const pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+  const pObject* main = MainObject(scene, file, output);
+  ObjCounts counts;
+  auto write = [&](std::FILE* out) { return WriteObj(*main, out, counts); };
+  if (!main || !WriteOutput(options.objPath, output, write)) return false;
   if (counts.skipped)
     Error(output, options.objPath,
           std::to_string(counts.skipped) + (counts.skipped == 1 ? " face" : " faces") +
               " left out: OBJ cannot hold faces without vertices or with a vertex the object does not have");
   return true;
+}
+
+bool ExportPly(const pScene& scene, const HostOptions& options, const std::string& file,
+               KAVbufferedOutput& output) {
+  const pObject* main = MainObject(scene, file, output);
+  auto write = [&](std::FILE* out) { return WritePly(*main, options.plyFormat, out); };
+  return main && WriteOutput(options.plyPath, output, write);
 }
 
 bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
@@ -160,9 +176,11 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
   return true;
 }
 
-// Reads the file with the first add-on that takes it, then writes the OBJ
-// when asked. 0 when it was read, 1 otherwise: a file whose reading failed
-// is reported with the reason and nothing of it is exported.
+// Reads the file with the first add-on that takes it, then writes the
+// outputs asked for. EXIT_ALL_READ when it was read in full and every output
+// written; EXIT_CUT_SHORT when the input ended inside its data (reported)
+// but the outputs were written; EXIT_SOME_FAILED otherwise: a file whose
+// reading failed is reported with the reason and nothing of it is exported.
 int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& options,
              KAVtextBufferedOutput& output, TerminalProgress* progress) {
   for (const auto& addOn : addOns) {
@@ -188,9 +206,14 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
       Error(output, file, "the add-on made no scene");
       return EXIT_SOME_FAILED;
     }
+    // The reader's warning is reader output, silenced by --quiet; this line
+    // is not.
+    const bool cutShort = !parser->Incomplete().empty();
+    if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
-    return EXIT_ALL_READ;
+    return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");
   return EXIT_SOME_FAILED;
@@ -236,7 +259,8 @@ int RunHost(const HostOptions& options) {
   for (const std::string& file : options.files) {
     int fileStatus = options.identify ? IdentifyFile(addOns, file, output)
                                       : ReadFile(addOns, file, options, output, progress.get());
-    if (fileStatus != EXIT_ALL_READ) status = fileStatus;
+    // A failure outweighs a file cut short, which outweighs success.
+    if (fileStatus == EXIT_SOME_FAILED || status == EXIT_ALL_READ) status = fileStatus;
   }
   return FinishOutput(output, status);
 }

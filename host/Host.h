@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "PlyWriter.h"
 #include "SceneRenderer.h"
 
-// Exit statuses of ostrel.
+// Exit statuses of ostrel. With several files the worst one is the status:
+// a failure outweighs a file cut short.
 enum : int {
-  EXIT_ALL_READ = 0,     // every file was read (or identified as PLY)
-  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, no add-on could be loaded, or
-                         // standard output could not be written
+  EXIT_ALL_READ = 0,     // every file was read in full (or identified as PLY), every output written
+  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, an output (standard output included)
+                         // could not be written, or no add-on could be loaded
   EXIT_USAGE = 2,        // the command line was wrong
+  EXIT_CUT_SHORT = 3,    // no failure, but a file ended inside its data: what was read in full was kept
 };
 
 struct HostOptions {
@@ -22,6 +25,8 @@ struct HostOptions {
   bool quiet = false;
   std::string objPath;  // where to write the object "main"; empty for no OBJ
   std::string pngPath;  // where to write the scene's image; empty for no image
+  std::string plyPath;  // where to write the object "main" as PLY; empty for no PLY
+  PlyFormat plyFormat = PLY_FORMAT_BINARY_LITTLE_ENDIAN;
   RenderSettings render;
 };
 

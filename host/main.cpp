@@ -25,6 +25,18 @@ std::string ParseSize(const std::string& text, HostOptions& options) {
   return {};
 }
 
+// One of the PLY encodings' words. Returns CLI11's error text; empty when the
+// encoding was taken.
+std::string ParseEncoding(const std::string& text, HostOptions& options) {
+  for (PlyFormat format : {PLY_FORMAT_ASCII, PLY_FORMAT_BINARY_LITTLE_ENDIAN, PLY_FORMAT_BINARY_BIG_ENDIAN}) {
+    if (text == PlyFormatWord(format)) {
+      options.plyFormat = format;
+      return {};
+    }
+  }
+  return "is not ascii, binary_little_endian or binary_big_endian";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +56,16 @@ int main(int argc, char** argv) {
   app.add_option("--obj", options.objPath, "Write the object \"main\" of the scene as Wavefront OBJ")
       ->type_name("OUT")
       ->excludes(identify);
+  auto* ply = app.add_option("--ply", options.plyPath, "Write the object \"main\" of the scene as a PLY file")
+                  ->type_name("OUT")
+                  ->excludes(identify);
+  std::string encoding = PlyFormatWord(options.plyFormat);
+  app.add_option("--encoding", encoding,
+                 "The encoding of the PLY file: ascii, binary_little_endian or binary_big_endian")
+      ->type_name("ENCODING")
+      ->capture_default_str()
+      ->check([&](const std::string& text) { return ParseEncoding(text, options); })
+      ->needs(ply);
   auto* png = app.add_option("--png", options.pngPath,
                              "Draw the scene, as seen from the fixed viewpoint, into a PNG image")
                   ->type_name("OUT")
@@ -55,14 +77,17 @@ int main(int argc, char** argv) {
       ->check([&](const std::string& text) { return ParseSize(text, options); })
       ->needs(png);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
-  app.footer("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be read, "
-             "2 for a usage error.");
+  app.footer("Exit status: 0 when every file was read in full, 1 when any file was not PLY or could not be "
+             "read or an output could not be written, 2 for a usage error, 3 when no file failed but one ended "
+             "inside its data (what was read in full is kept and written).");
 
   try {
     app.parse(argc, argv);
     if (options.files.empty() && !options.listAddOns) throw CLI::RequiredError("FILE");
     if (!options.objPath.empty() && options.files.size() > 1)
       throw CLI::ValidationError("--obj", "writes one file's object: give one FILE");
+    if (!options.plyPath.empty() && options.files.size() > 1)
+      throw CLI::ValidationError("--ply", "writes one file's object: give one FILE");
     if (!options.pngPath.empty() && options.files.size() > 1)
       throw CLI::ValidationError("--png", "draws one file's scene: give one FILE");
   } catch (const CLI::ParseError& e) {

@@ -62,13 +62,16 @@ TEST(OstrelRead, QuietPrintsNothingButErrors) {
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.status, 0);
 
-  // Reader warnings are reader output too.
+  // Reader warnings are reader output too; a file cut short is told on
+  // standard error all the same.
   std::string cut = ReadFileText(Example("cube.ply"));
   cut.resize(cut.find("1 1 1\n"));
-  OstrelRun warned = RunOstrel({"--quiet", dir.Write("cut.ply", cut)});
+  std::string cutPath = dir.Write("cut.ply", cut);
+  OstrelRun warned = RunOstrel({"--quiet", cutPath});
   EXPECT_EQ(warned.out, "");
-  EXPECT_EQ(warned.err, "");
-  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err, "ostrel: " + cutPath +
+                            ": input ends in element vertex after 6 of 8 instances; what was read in full is kept\n");
+  EXPECT_EQ(warned.status, 3);
 
   std::string missing = dir.Path("missing.ply");
   OstrelRun failed = RunOstrel({"--quiet", Example("cube.ply"), missing});
@@ -208,10 +211,12 @@ TEST(OstrelUsage, HelpAndVersionAreAnswersNotErrors) {
     OstrelRun help = RunOstrel({flag});
     EXPECT_EQ(help.out.rfind("Reads PLY files", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("\nUsage: ostrel [OPTIONS] [FILE...]\n"), std::string::npos) << help.out;
-    for (const char* option : {"--add-ons", "--add-on PATH", "--identify", "-q,--quiet", "--obj OUT", "--version"})
+    for (const char* option : {"--add-ons", "--add-on PATH", "--identify", "-q,--quiet", "--obj OUT", "--ply OUT",
+                               "--encoding ENCODING", "--version"})
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_NE(help.out.find("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be "
-                            "read, 2 for a usage error.\n"),
+    EXPECT_NE(help.out.find("Exit status: 0 when every file was read in full, 1 when any file was not PLY or could "
+                            "not be read or an output could not be written, 2 for a usage error, 3 when no file "
+                            "failed but one ended inside its data (what was read in full is kept and written).\n"),
               std::string::npos)
         << help.out;
     EXPECT_EQ(help.err, "");
