@@ -8,7 +8,8 @@
 #include <new>
 #include <unistd.h>
 
-#include "AddOn.h"
+#include "InstalledAddOns.h"
+#include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
 #include "ObjWriter.h"
 #include "PngFile.h"
@@ -21,7 +22,7 @@ namespace {
 // The status of a parser's hooks for an input it does not take.
 constexpr std::int32_t kNotAccepted = 5;
 
-using AddOns = std::vector<std::unique_ptr<AddOn>>;
+using AddOns = std::vector<std::unique_ptr<KAVaddOnImage>>;
 
 // Every error line goes through here, after the reader's pending text, so
 // that the two streams stay in order on a terminal.
@@ -34,7 +35,7 @@ bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& o
   std::vector<std::string> paths = options.addOns;
   if (paths.empty()) {
     std::string directory = InstalledAddOnDirectory(), error;
-    paths = AddOnFilesIn(directory, error);
+    paths = KAVaddOnImage::FilesIn(directory, error);
     if (paths.empty()) {
       Error(output, directory, error.empty() ? "no add-on installed" : error);
       return false;
@@ -43,7 +44,7 @@ bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& o
   bool allLoaded = true;
   for (const std::string& path : paths) {
     std::string error;
-    if (std::unique_ptr<AddOn> addOn = AddOn::Load(path, error))
+    if (std::unique_ptr<KAVaddOnImage> addOn = KAVaddOnImage::Load(path, error))
       addOns.push_back(std::move(addOn));
     else {
       Error(output, path, error);
@@ -65,8 +66,8 @@ void ListAddOns(const AddOns& addOns) {
 
 // A parser bound to the file; null, with the reason reported, when the add-on
 // cannot make one or the file cannot be opened.
-std::unique_ptr<KAVparser> Bind(const AddOn& addOn, const std::string& file, KAVtextBufferedOutput& output,
-                                KAVappliInterface* appli) {
+std::unique_ptr<KAVparser> Bind(const KAVaddOnImage& addOn, const std::string& file,
+                                KAVtextBufferedOutput& output, KAVappliInterface* appli) {
   std::unique_ptr<KAVparser> parser(addOn.NewParser(&output, appli));
   if (!parser) {
     Error(output, file, "out of memory");
