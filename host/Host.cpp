@@ -12,6 +12,7 @@
 #include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
 #include "ObjWriter.h"
+#include "OutputCheck.h"
 #include "PngFile.h"
 #include "SceneRenderer.h"
 #include "TerminalProgress.h"
@@ -196,6 +197,13 @@ int RunHost(const HostOptions& options) {
     // the progress line.
     if (::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     progress.reset(new TerminalProgress(stderr, output));
+  }
+
+  // An output that cannot be written fails the run before any file is read.
+  if (!options.listAddOns && !options.identify) {
+    const std::vector<OutputProblem> problems = UnwritableOutputs(options.Outputs());
+    for (const OutputProblem& problem : problems) Error(output, problem.subject, problem.reason);
+    if (!problems.empty()) return EXIT_SOME_FAILED;
   }
 
   AddOns addOns;

@@ -13,6 +13,12 @@ enum : int {
   EXIT_USAGE = 2,        // the command line was wrong
 };
 
+// A file a run writes besides standard output, and the option that names it.
+struct HostOutput {
+  const char* option;  // "--obj"
+  std::string path;
+};
+
 struct HostOptions {
   std::vector<std::string> files;
   std::vector<std::string> addOns;  // add-ons to load instead of the installed ones
@@ -22,6 +28,16 @@ struct HostOptions {
   std::string objPath;  // where to write the object "main"; empty for no OBJ
   std::string pngPath;  // where to write the scene's image; empty for no image
   RenderSettings render;
+
+  // The outputs the run is asked to write, those of the options given. The
+  // one list of the output options: the checks made before anything is read
+  // (one FILE only, not an input, can be created) go through it.
+  std::vector<HostOutput> Outputs() const {
+    std::vector<HostOutput> outputs;
+    for (HostOutput output : {HostOutput{"--obj", objPath}, HostOutput{"--png", pngPath}})
+      if (!output.path.empty()) outputs.push_back(std::move(output));
+    return outputs;
+  }
 };
 
 // Runs the host. Standard output carries the reader's output stream alone

@@ -1,4 +1,4 @@
-// Parser framework - a parser add-on loaded from its shared object: its identity and the entry that makes parsers.
+// Parser framework - a parser add-on loaded from its shared object: its identity and its parser entry.
 #include "KAVaddOnImage.h"
 
 #include <algorithm>
@@ -22,7 +22,8 @@ std::unique_ptr<KAVaddOnImage> KAVaddOnImage::Load(const std::string& path, std:
   auto* identity = static_cast<const KAVaddOnIdentity*>(::dlsym(handle, kKAVaddOnIdentity));
   void* entry = ::dlsym(handle, kKAVaddOnEntry);
   if (!identity || !entry || !identity->name || !identity->description) {
-    error = "not a parser add-on (it lacks " + std::string(identity ? kKAVaddOnEntry : kKAVaddOnIdentity) + ")";
+    error =
+        "not a parser add-on (it lacks " + std::string(identity ? kKAVaddOnEntry : kKAVaddOnIdentity) + ")";
     ::dlclose(handle);
     return nullptr;
   }
@@ -43,7 +44,8 @@ std::vector<std::string> KAVaddOnImage::FilesIn(const std::string& directory, st
   }
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
-    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) files.push_back(directory + "/" + name);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+      files.push_back(directory + "/" + name);
   }
   ::closedir(dir);
   std::sort(files.begin(), files.end());

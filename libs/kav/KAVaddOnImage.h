@@ -1,4 +1,4 @@
-// Parser framework - a parser add-on loaded from its shared object: its identity and the entry that makes parsers.
+// Parser framework - a parser add-on loaded from its shared object: its identity and its parser entry.
 #pragma once
 
 #include <memory>

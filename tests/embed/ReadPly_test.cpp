@@ -1,11 +1,12 @@
 // Tests - the embedding library: a PLY file read into a scene in one call, and what a failed read says.
+#include "ReadPly.h"
+
 #include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ReadPly.h"
 #include "host/SampleEcho.h"
 #include "support/CapturedStdout.h"
 
@@ -60,8 +61,8 @@ TEST(ReadPlyMemory, ReadsTheBytesUnderTheGivenNameAndSaysWhatACutFileLacks) {
   const std::string header =
       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
       "element face 2\nproperty list uchar int vertex_indices\nend_header\n";
-  PlyReadResult read = ReadPlyMemory((header + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n").data(),
-                                     header.size() + 26, "memory.ply");
+  PlyReadResult read =
+      ReadPlyMemory((header + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n").data(), header.size() + 26, "memory.ply");
   ASSERT_EQ(read.status, PLY_READ_OK);
   EXPECT_EQ(read.scene->name, "memory.ply");
   EXPECT_EQ(read.scene->objects[0]->faces.CountItems(), 1);

@@ -56,7 +56,7 @@ std::string CLibraryPath() {
 }
 
 TEST(OstrelAddOns, ListsTheInstalledPlyAddOnInsteadOfReading) {
-  // The host finds add-ons/ through its own resolved path.
+  // The host finds its add-on folder through its own resolved path.
   const std::string installed = std::filesystem::canonical(APLY_PATH).string();
   for (const auto& args : std::vector<std::vector<std::string>>{{"--add-ons"}, {"--add-ons", Example("cube.ply")}}) {
     SCOPED_TRACE(args.size() == 1 ? "alone" : "with a file");

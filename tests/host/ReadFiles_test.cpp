@@ -196,7 +196,9 @@ TEST(OstrelUsage, WrongCommandLinesReadNothingAndExitTwo) {
     SCOPED_TRACE("ostrel" + shown);
     OstrelRun run = RunOstrel(args);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err, "");
+    // One line, in the host's voice.
+    EXPECT_EQ(run.err.rfind("ostrel: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(FileExists(out));
   }
@@ -210,10 +212,9 @@ TEST(OstrelUsage, HelpAndVersionAreAnswersNotErrors) {
     EXPECT_NE(help.out.find("\nUsage: ostrel [OPTIONS] [FILE...]\n"), std::string::npos) << help.out;
     for (const char* option : {"--add-ons", "--add-on PATH", "--identify", "-q,--quiet", "--obj OUT", "--version"})
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_NE(help.out.find("Exit status: 0 when every file was read, 1 when any file was not PLY or could not be "
-                            "read, 2 for a usage error.\n"),
-              std::string::npos)
-        << help.out;
+    for (const char* status : {"\n  0  every file was read", "\n  1  a file was not PLY or could not be read",
+                               "\n  2  the command line was wrong"})
+      EXPECT_NE(help.out.find(status), std::string::npos) << status;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
   }
