@@ -1,5 +1,5 @@
 // Tests - the man page, written by hand, against what ostrel --help says.
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -22,20 +22,23 @@ TEST(OstrelManPage, DescribesEveryOptionAndExitStatusOfTheHelp) {
   OstrelRun help = RunOstrel({"--help"});
   ASSERT_EQ(help.status, 0);
 
-  // Options are listed one per line, indented: "  -q,--quiet", "  --obj OUT ...".
-  const std::regex option("^  (?:-[a-z],)?(--[a-z-]+)");
-  const std::regex status("^  ([0-9])  ");
+  // Options are listed one per line, indented ("  -q,--quiet ...", "  --obj OUT ..."),
+  // and so are the exit statuses ("  0  every file was read").
   int options = 0, statuses = 0;
   std::istringstream lines(help.out);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, option)) {
+    if (line.rfind("  -", 0) == 0) {
+      const std::string names = line.substr(2, line.find(' ', 2) - 2);
+      const std::string::size_type dashes = names.find("--");
+      if (dashes == std::string::npos) continue;
       ++options;
-      EXPECT_NE(page.find(Roff(match[1])), std::string::npos) << match[1] << " is not in the man page";
-    } else if (std::regex_search(line, match, status)) {
+      const std::string name = names.substr(dashes);
+      EXPECT_NE(page.find(Roff(name)), std::string::npos) << name << " is not in the man page";
+    } else if (line.size() > 5 && line.rfind("  ", 0) == 0 &&
+               std::isdigit(static_cast<unsigned char>(line[2])) && line.compare(3, 2, "  ") == 0) {
       ++statuses;
-      EXPECT_NE(page.find("\n.TP\n.B " + match[1].str() + "\n"), std::string::npos)
-          << "exit status " << match[1] << " is not in the man page";
+      EXPECT_NE(page.find("\n.TP\n.B " + line.substr(2, 1) + "\n"), std::string::npos)
+          << "exit status " << line[2] << " is not in the man page";
     }
   }
   EXPECT_GE(options, 8) << help.out;
