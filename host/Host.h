@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneRenderer.h"
@@ -9,8 +10,9 @@
 // Exit statuses of ostrel.
 enum : int {
   EXIT_ALL_READ = 0,     // every file was read (or identified as PLY)
-  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, or no add-on could be loaded
-  EXIT_USAGE = 2,        // the command line was wrong
+  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, an output could not be written,
+                         // or no add-on could be loaded
+  EXIT_USAGE = 2,        // the command line was wrong; nothing was read
 };
 
 // A file a run writes besides standard output, and the option that names it.
