@@ -8,9 +8,11 @@
 #include <new>
 #include <unistd.h>
 
-#include "AddOn.h"
+#include "InstalledAddOns.h"
+#include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
 #include "ObjWriter.h"
+#include "OutputCheck.h"
 #include "PlyWriter.h"
 #include "PngFile.h"
 #include "SceneRenderer.h"
@@ -22,7 +24,7 @@ namespace {
 // The status of a parser's hooks for an input it does not take.
 constexpr std::int32_t kNotAccepted = 5;
 
-using AddOns = std::vector<std::unique_ptr<AddOn>>;
+using AddOns = std::vector<std::unique_ptr<KAVaddOnImage>>;
 
 // Every error line goes through here, after the reader's pending text, so
 // that the two streams stay in order on a terminal.
@@ -35,7 +37,7 @@ bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& o
   std::vector<std::string> paths = options.addOns;
   if (paths.empty()) {
     std::string directory = InstalledAddOnDirectory(), error;
-    paths = AddOnFilesIn(directory, error);
+    paths = KAVaddOnImage::FilesIn(directory, error);
     if (paths.empty()) {
       Error(output, directory, error.empty() ? "no add-on installed" : error);
       return false;
@@ -44,7 +46,7 @@ bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& o
   bool allLoaded = true;
   for (const std::string& path : paths) {
     std::string error;
-    if (std::unique_ptr<AddOn> addOn = AddOn::Load(path, error))
+    if (std::unique_ptr<KAVaddOnImage> addOn = KAVaddOnImage::Load(path, error))
       addOns.push_back(std::move(addOn));
     else {
       Error(output, path, error);
@@ -69,8 +71,8 @@ void ListAddOns(const AddOns& addOns) {
 
 // A parser bound to the file; null, with the reason reported, when the add-on
 // cannot make one or the file cannot be opened.
-std::unique_ptr<KAVparser> Bind(const AddOn& addOn, const std::string& file, KAVtextBufferedOutput& output,
-                                KAVappliInterface* appli) {
+std::unique_ptr<KAVparser> Bind(const KAVaddOnImage& addOn, const std::string& file,
+                                KAVtextBufferedOutput& output, KAVappliInterface* appli) {
   std::unique_ptr<KAVparser> parser(addOn.NewParser(&output, appli));
   if (!parser) {
     Error(output, file, "out of memory");
@@ -246,6 +248,13 @@ int RunHost(const HostOptions& options) {
     // the progress line.
     if (::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     progress.reset(new TerminalProgress(stderr, output));
+  }
+
+  // An output that cannot be written fails the run before any file is read.
+  if (!options.listAddOns && !options.identify) {
+    const std::vector<OutputProblem> problems = UnwritableOutputs(options.Outputs());
+    for (const OutputProblem& problem : problems) Error(output, problem.subject, problem.reason);
+    if (!problems.empty()) return EXIT_SOME_FAILED;
   }
 
   AddOns addOns;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlyWriter.h"
@@ -13,8 +14,14 @@ enum : int {
   EXIT_ALL_READ = 0,     // every file was read in full (or identified as PLY), every output written
   EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, an output (standard output included)
                          // could not be written, or no add-on could be loaded
-  EXIT_USAGE = 2,        // the command line was wrong
+  EXIT_USAGE = 2,        // the command line was wrong; nothing was read
   EXIT_CUT_SHORT = 3,    // no failure, but a file ended inside its data: what was read in full was kept
+};
+
+// A file a run writes besides standard output, and the option that names it.
+struct HostOutput {
+  const char* option;  // "--obj"
+  std::string path;
 };
 
 struct HostOptions {
@@ -28,6 +35,16 @@ struct HostOptions {
   std::string plyPath;  // where to write the object "main" as PLY; empty for no PLY
   PlyFormat plyFormat = PLY_FORMAT_BINARY_LITTLE_ENDIAN;
   RenderSettings render;
+
+  // The outputs the run is asked to write, those of the options given. The
+  // one list of the output options: the checks made before anything is read
+  // (one FILE only, not an input, can be created) go through it.
+  std::vector<HostOutput> Outputs() const {
+    std::vector<HostOutput> outputs;
+    for (HostOutput output : {HostOutput{"--obj", objPath}, HostOutput{"--ply", plyPath}, HostOutput{"--png", pngPath}})
+      if (!output.path.empty()) outputs.push_back(std::move(output));
+    return outputs;
+  }
 };
 
 // Runs the host. Standard output carries the reader's output stream alone

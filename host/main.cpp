@@ -1,16 +1,20 @@
 // ostrel - the command-line host: reads PLY files through the PLY add-on and shows or exports the scenes.
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "Host.h"
+#include "OutputCheck.h"
 
 namespace {
 
 // "WxH": two whole numbers of pixels, each from 1 to the renderer's limit.
-// Returns CLI11's error text; empty when the size was taken.
+// Returns CLI11's error text, which names the value; empty when the size was taken.
 std::string ParseSize(const std::string& text, HostOptions& options) {
-  const std::string wrong = "is not WxH with each side from 1 to " + std::to_string(RenderSettings::kMaxSide);
+  const std::string wrong =
+      "'" + text + "' is not WxH with each side from 1 to " + std::to_string(RenderSettings::kMaxSide);
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return wrong;
   auto side = [&](const std::string& digits, std::int32_t& out) {
@@ -34,7 +38,36 @@ std::string ParseEncoding(const std::string& text, HostOptions& options) {
       return {};
     }
   }
-  return "is not ascii, binary_little_endian or binary_big_endian";
+  return "'" + text + "' is not ascii, binary_little_endian or binary_big_endian";
+}
+
+// What is wrong with a command line CLI11 took, as the text after "ostrel: ";
+// empty when nothing is. Only checks that concern the files to read.
+std::string CommandLineError(const HostOptions& options) {
+  if (options.listAddOns) return {};
+  const std::vector<HostOutput> outputs = options.Outputs();
+  if (options.files.empty()) {
+    // "--obj model.ply": the model became the output.
+    if (!outputs.empty())
+      return "no FILE to read: " + std::string(outputs[0].option) + " took '" + outputs[0].path +
+             "' as its OUT";
+    return "no FILE to read";
+  }
+  if (!outputs.empty() && options.files.size() > 1)
+    return std::string(outputs[0].option) + ": writes one FILE's scene, and " +
+           std::to_string(options.files.size()) + " FILEs were given";
+  const std::vector<OutputProblem> overlaps = OverlappingOutputs(outputs, options.files);
+  return overlaps.empty() ? std::string() : overlaps[0].subject + ": " + overlaps[0].reason;
+}
+
+// Every usage error ends here: one line on standard error, and status 2.
+int UsageError(std::string message) {
+  // CLI11's messages begin as sentences; within the line they do not.
+  if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
+      std::islower(static_cast<unsigned char>(message[1])))
+    message[0] = char(std::tolower(static_cast<unsigned char>(message[0])));
+  std::fprintf(stderr, "ostrel: %s\n", message.c_str());
+  return EXIT_USAGE;
 }
 
 }  // namespace
@@ -47,7 +80,7 @@ int main(int argc, char** argv) {
   app.add_option("FILE", options.files, "PLY files to read");
   app.add_flag("--add-ons", options.listAddOns, "List the loaded add-ons instead of reading files");
   app.add_option("--add-on", options.addOns,
-                 "Load this add-on instead of those installed in add-ons/ beside ostrel (repeatable)")
+                 "Load this add-on instead of those installed with ostrel (repeatable)")
       ->type_name("PATH")
       // One path per --add-on, so that the files after it stay files.
       ->allow_extra_args(false);
@@ -77,22 +110,21 @@ int main(int argc, char** argv) {
       ->check([&](const std::string& text) { return ParseSize(text, options); })
       ->needs(png);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
-  app.footer("Exit status: 0 when every file was read in full, 1 when any file was not PLY or could not be "
-             "read or an output could not be written, 2 for a usage error, 3 when no file failed but one ended "
-             "inside its data (what was read in full is kept and written).");
+  app.footer(
+      "Exit status:\n"
+      "  0  every file was read in full (with --identify: every file is PLY)\n"
+      "  1  a file was not PLY or could not be read, an output could not be written, or no add-on could be "
+      "loaded\n"
+      "  2  the command line was wrong; nothing was read\n"
+      "  3  no file failed, but one ended inside its data: what was read in full is kept and written");
 
   try {
     app.parse(argc, argv);
-    if (options.files.empty() && !options.listAddOns) throw CLI::RequiredError("FILE");
-    if (!options.objPath.empty() && options.files.size() > 1)
-      throw CLI::ValidationError("--obj", "writes one file's object: give one FILE");
-    if (!options.plyPath.empty() && options.files.size() > 1)
-      throw CLI::ValidationError("--ply", "writes one file's object: give one FILE");
-    if (!options.pngPath.empty() && options.files.size() > 1)
-      throw CLI::ValidationError("--png", "draws one file's scene: give one FILE");
   } catch (const CLI::ParseError& e) {
     // Help and version are answers, not errors.
-    return app.exit(e) == 0 ? EXIT_ALL_READ : EXIT_USAGE;
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return UsageError(e.what());
   }
+  if (std::string error = CommandLineError(options); !error.empty()) return UsageError(error);
   return RunHost(options);
 }

@@ -1,4 +1,4 @@
-// Tests - ostrel's add-ons: those installed in add-ons/ beside the executable, --add-ons and --add-on PATH.
+// Tests - ostrel's add-ons: those installed with it (lib/ostrel/add-ons), --add-ons and --add-on PATH.
 #include <filesystem>
 #include <link.h>
 #include <ostream>
@@ -56,7 +56,7 @@ std::string CLibraryPath() {
 }
 
 TEST(OstrelAddOns, ListsTheInstalledPlyAddOnInsteadOfReading) {
-  // The host finds add-ons/ through its own resolved path.
+  // The host finds its add-on folder through its own resolved path.
   const std::string installed = std::filesystem::canonical(APLY_PATH).string();
   for (const auto& args : std::vector<std::vector<std::string>>{{"--add-ons"}, {"--add-ons", Example("cube.ply")}}) {
     SCOPED_TRACE(args.size() == 1 ? "alone" : "with a file");
@@ -157,54 +157,57 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadFailure{"GoodThenBad", {APLY_PATH, "$DIR/notes.so"}, "$DIR/notes.so", ""}),
     [](const testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.name); });
 
-// A copy of ostrel in a scratch directory, so that the add-ons/ beside it is
-// the test's to fill.
+// A copy of ostrel in bin/ of a scratch prefix, so that the add-on folder
+// it looks in (lib/ostrel/add-ons once installed) is the test's to fill.
 class OstrelInstalledAddOns : public testing::Test {
 protected:
   void SetUp() override {
-    bin = std::filesystem::canonical(dir.MakeDirectory("bin")).string();
-    settings.program = bin + "/ostrel";
+    dir.MakeDirectory("bin");
+    const std::string root = std::filesystem::canonical(dir.Root()).string();
+    settings.program = root + "/bin/ostrel";
     std::filesystem::copy_file(OSTREL_PATH, settings.program);
     std::filesystem::permissions(settings.program, std::filesystem::perms::owner_all);
+    folder = (std::filesystem::path("bin") / OSTREL_ADD_ONS_FROM_BIN).lexically_normal().string();
+    addOns = root + "/" + folder;
   }
-  std::string AddOnDirectory() { return dir.MakeDirectory("bin/add-ons"); }
 
   ScratchDir dir;
-  std::string bin;
+  std::string folder;  // the folder the copy loads its add-ons from, in the scratch directory
+  std::string addOns;  // the same as a full path
   RunSettings settings;
 };
 
 TEST_F(OstrelInstalledAddOns, NoAddOnDirectoryReadsNothing) {
   OstrelRun run = RunOstrel({Example("cube.ply")}, settings);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ostrel: " + bin + "/add-ons: No such file or directory\n");
+  EXPECT_EQ(run.err, "ostrel: " + addOns + ": No such file or directory\n");
   EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(OstrelInstalledAddOns, DirectoryWithoutSharedObjectsReadsNothing) {
-  std::string addOns = AddOnDirectory();
-  dir.Write("bin/add-ons/README", "add-ons go here\n");
-  dir.Write("bin/add-ons/aPly.so.txt", "");
+  dir.MakeDirectory(folder);
+  dir.Write(folder + "/README", "add-ons go here\n");
+  dir.Write(folder + "/aPly.so.txt", "");
   OstrelRun run = RunOstrel({Example("cube.ply")}, settings);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ostrel: " + bin + "/add-ons: no add-on installed\n");
+  EXPECT_EQ(run.err, "ostrel: " + addOns + ": no add-on installed\n");
   EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(OstrelInstalledAddOns, BrokenAddOnIsReportedAndPassedBy) {
-  std::string addOns = AddOnDirectory();
+  dir.MakeDirectory(folder);
   std::filesystem::create_symlink(APLY_PATH, addOns + "/aPly.so");
-  dir.Write("bin/add-ons/0-broken.so", "not an add-on\n");
-  dir.Write("bin/add-ons/notes.txt", "not an add-on either, and not named like one\n");
+  dir.Write(folder + "/0-broken.so", "not an add-on\n");
+  dir.Write(folder + "/notes.txt", "not an add-on either, and not named like one\n");
 
   OstrelRun read = RunOstrel({Example("cube.ply")}, settings);
   EXPECT_EQ(read.out, CubeEcho("ascii", "cube.ply"));
-  ExpectOneErrorAbout(read.err, bin + "/add-ons/0-broken.so");
+  ExpectOneErrorAbout(read.err, addOns + "/0-broken.so");
   EXPECT_EQ(read.status, 0);
 
   OstrelRun listed = RunOstrel({"--add-ons"}, settings);
-  ExpectListing(listed.out, {bin + "/add-ons/aPly.so"});
-  ExpectOneErrorAbout(listed.err, bin + "/add-ons/0-broken.so");
+  ExpectListing(listed.out, {addOns + "/aPly.so"});
+  ExpectOneErrorAbout(listed.err, addOns + "/0-broken.so");
   EXPECT_EQ(listed.status, 0);
 }
 

@@ -313,9 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "ostrel: $DIR/notes.txt: not a PLY file\n"},
         ObjFailure{"InputMissing", {"--obj", "$DIR/out.obj", "$DIR/missing.ply"}, false,
                    "ostrel: $DIR/missing.ply: No such file or directory\n"},
-        ObjFailure{"OutputInMissingDirectory", {"--obj", "$DIR/nowhere/out.obj", "$EX/cube.ply"}, true,
+        // Outputs that cannot be created are found before the input is read.
+        ObjFailure{"OutputInMissingDirectory", {"--obj", "$DIR/nowhere/out.obj", "$EX/cube.ply"}, false,
                    "ostrel: $DIR/nowhere/out.obj: No such file or directory\n"},
-        ObjFailure{"OutputIsDirectory", {"--obj", "$DIR", "$EX/cube.ply"}, true, "ostrel: $DIR: Is a directory\n"},
+        ObjFailure{"OutputIsDirectory", {"--obj", "$DIR", "$EX/cube.ply"}, false, "ostrel: $DIR: Is a directory\n"},
         ObjFailure{"OutputDeviceFull", {"--obj", "/dev/full", "$EX/cube.ply"}, true,
                    "ostrel: /dev/full: No space left on device\n"}),
     [](const testing::TestParamInfo<ObjFailure>& info) { return std::string(info.param.name); });

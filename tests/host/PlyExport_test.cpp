@@ -341,13 +341,14 @@ TEST(OstrelPly, WritesBesideTheObjAndTheImageAndAddsNothingToStandardOutput) {
 TEST(OstrelPly, OutputFailuresAreReportedWithExitOne) {
   struct Case {
     std::string output, err;
+    bool read;  // whether the failure can only show once the file was read
   };
   ScratchDir dir;
-  for (const Case& c : {Case{dir.Root(), "Is a directory"}, Case{"/dev/full", "No space left on device"}}) {
+  for (const Case& c : {Case{dir.Root(), "Is a directory", false}, Case{"/dev/full", "No space left on device", true}}) {
     SCOPED_TRACE(c.output);
     if (c.output == "/dev/full" && !FileExists("/dev/full")) continue;
     OstrelRun run = RunOstrel({"--ply", c.output, "--encoding", "ascii", Example("cube.ply")});
-    EXPECT_EQ(run.out, CubeEcho("ascii", "cube.ply"));
+    EXPECT_EQ(run.out, c.read ? CubeEcho("ascii", "cube.ply") : "");
     EXPECT_EQ(run.err, "ostrel: " + c.output + ": " + c.err + "\n");
     EXPECT_EQ(run.status, 1);
   }
@@ -369,7 +370,9 @@ TEST(OstrelPly, WrongCommandLinesAreUsageErrors) {
     SCOPED_TRACE(testing::PrintToString(args));
     OstrelRun run = RunOstrel(args);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err, "");
+    // One line, in the host's own voice.
+    EXPECT_EQ(run.err.rfind("ostrel: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(FileExists(out));
   }

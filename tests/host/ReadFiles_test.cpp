@@ -199,7 +199,9 @@ TEST(OstrelUsage, WrongCommandLinesReadNothingAndExitTwo) {
     SCOPED_TRACE("ostrel" + shown);
     OstrelRun run = RunOstrel(args);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err, "");
+    // One line, in the host's voice.
+    EXPECT_EQ(run.err.rfind("ostrel: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(FileExists(out));
   }
@@ -214,11 +216,9 @@ TEST(OstrelUsage, HelpAndVersionAreAnswersNotErrors) {
     for (const char* option : {"--add-ons", "--add-on PATH", "--identify", "-q,--quiet", "--obj OUT", "--ply OUT",
                                "--encoding ENCODING", "--version"})
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_NE(help.out.find("Exit status: 0 when every file was read in full, 1 when any file was not PLY or could "
-                            "not be read or an output could not be written, 2 for a usage error, 3 when no file "
-                            "failed but one ended inside its data (what was read in full is kept and written).\n"),
-              std::string::npos)
-        << help.out;
+    for (const char* status : {"\n  0  every file was read in full", "\n  1  a file was not PLY or could not be read",
+                               "\n  2  the command line was wrong", "\n  3  no file failed, but one ended inside its data"})
+      EXPECT_NE(help.out.find(status), std::string::npos) << status;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
   }

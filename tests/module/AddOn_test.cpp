@@ -1,12 +1,14 @@
 // Tests - the loadable add-on: its identity and its entry, used through dlopen as the host uses them.
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "CorvelParser.h"
 #include "KAVaddOn.h"
+#include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
 #include "pScene.h"
 
@@ -100,6 +102,31 @@ TEST_F(AddOnModule, InputThatIsNotPlyIsRefused) {
   EXPECT_EQ(reader->result, nullptr);
   EXPECT_EQ(output.Text(), "");
   delete reader;
+}
+
+// The framework's loader, as the host and embedders use it: the add-on's
+// parsers read files, and the scene they hand over outlives the add-on.
+TEST(AddOnImage, LoadsTheAddOnWhoseSceneOutlivesIt) {
+  std::string error;
+  std::unique_ptr<KAVaddOnImage> image = KAVaddOnImage::Load(APLY_PATH, error);
+  ASSERT_NE(image, nullptr) << error;
+  EXPECT_EQ(image->Path(), APLY_PATH);
+  EXPECT_STREQ(image->Identity().name, "Ply Ostrel add-on");
+
+  KAVtextBufferedOutput output;
+  std::unique_ptr<KAVparser> parser(image->NewParser(&output, nullptr));
+  ASSERT_NE(parser, nullptr);
+  ASSERT_EQ(parser->SetInput(entry_ref(std::string(PLY_EXAMPLES_DIR) + "/cube.ply"), 0), 0);
+  ASSERT_EQ(parser->Parse(), 0);
+  std::unique_ptr<pScene> scene(static_cast<pScene*>(parser->result));
+  parser->result = nullptr;
+  parser.reset();
+  image.reset();
+
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->objects[0]->faces.CountItems(), 6);
+  EXPECT_EQ(scene->lights.CountItems(), 1);
+  scene.reset();
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
-// ostrel - a loaded parser add-on: its shared object, its identity and its entry.
-#include "AddOn.h"
+// Parser framework - a parser add-on loaded from its shared object: its identity and its parser entry.
+#include "KAVaddOnImage.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
-std::unique_ptr<AddOn> AddOn::Load(const std::string& path, std::string& error) {
+std::unique_ptr<KAVaddOnImage> KAVaddOnImage::Load(const std::string& path, std::string& error) {
   // A name without a slash would send dlopen searching the library path; an
-  // add-on named on the command line is a file.
+  // add-on is named by its file.
   std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -24,28 +22,20 @@ std::unique_ptr<AddOn> AddOn::Load(const std::string& path, std::string& error) 
   auto* identity = static_cast<const KAVaddOnIdentity*>(::dlsym(handle, kKAVaddOnIdentity));
   void* entry = ::dlsym(handle, kKAVaddOnEntry);
   if (!identity || !entry || !identity->name || !identity->description) {
-    error = "not a parser add-on (it lacks " + std::string(identity ? kKAVaddOnEntry : kKAVaddOnIdentity) + ")";
+    error =
+        "not a parser add-on (it lacks " + std::string(identity ? kKAVaddOnEntry : kKAVaddOnIdentity) + ")";
     ::dlclose(handle);
     return nullptr;
   }
   KAVaddOnEntry makeParser;
   static_assert(sizeof makeParser == sizeof entry, "a function pointer fits a data pointer");
   std::memcpy(&makeParser, &entry, sizeof entry);
-  return std::unique_ptr<AddOn>(new AddOn(path, handle, identity, makeParser));
+  return std::unique_ptr<KAVaddOnImage>(new KAVaddOnImage(path, handle, identity, makeParser));
 }
 
-AddOn::~AddOn() { ::dlclose(handle); }
+KAVaddOnImage::~KAVaddOnImage() { ::dlclose(handle); }
 
-std::string InstalledAddOnDirectory() {
-  char self[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "add-ons";
-  std::string executable(self, std::size_t(n));
-  std::string::size_type slash = executable.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : executable.substr(0, slash)) + "/add-ons";
-}
-
-std::vector<std::string> AddOnFilesIn(const std::string& directory, std::string& error) {
+std::vector<std::string> KAVaddOnImage::FilesIn(const std::string& directory, std::string& error) {
   std::vector<std::string> files;
   DIR* dir = ::opendir(directory.c_str());
   if (!dir) {
@@ -54,7 +44,8 @@ std::vector<std::string> AddOnFilesIn(const std::string& directory, std::string&
   }
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
-    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) files.push_back(directory + "/" + name);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+      files.push_back(directory + "/" + name);
   }
   ::closedir(dir);
   std::sort(files.begin(), files.end());

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Tests - the installed tree as its users meet it: installed into a scratch prefix, examples/embed built against
+# that prefix alone through find_package and through pkg-config, and the installed ostrel run from there.
+#
+# The build passes, in the environment: OSTREL_SOURCE_DIR, OSTREL_BUILD_DIR, the install folders OSTREL_BINDIR,
+# OSTREL_LIBDIR, OSTREL_ADD_ON_DIR and OSTREL_MANDIR (relative to the prefix), CMAKE_GENERATOR, and CXX and
+# CXXFLAGS: the compiler and the flags the build's own code was compiled with (the sanitizers', say).
+set -euo pipefail
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-install-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+cube=$OSTREL_SOURCE_DIR/examples/cube.ply
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+cmake --install "$OSTREL_BUILD_DIR" --prefix "$prefix" >/dev/null
+
+# The example, copied out of the source tree and built against the prefix
+# alone: no package registry, no paths but the prefix.
+cp -R "$OSTREL_SOURCE_DIR/examples/embed" "$scratch/embed"
+cmake -S "$scratch/embed" -B "$scratch/embed/build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$scratch/configure.log" ||
+  { cat "$scratch/configure.log" >&2; fail "examples/embed does not configure against the prefix"; exit 1; }
+cmake --build "$scratch/embed/build" >"$scratch/build.log" ||
+  { cat "$scratch/build.log" >&2; fail "examples/embed does not build against the prefix"; exit 1; }
+if grep -rqIF "$OSTREL_SOURCE_DIR" "$scratch/embed/build"; then
+  fail "examples/embed was configured with paths into the source or build tree"
+fi
+counts=$("$scratch/embed/build/ply_counts" "$cube")
+[[ $counts == "8 vertices, 6 faces" ]] || fail "ply_counts printed '$counts'"
+
+# The same program built from the pkg-config files' flags alone.
+export PKG_CONFIG_PATH=$prefix/$OSTREL_LIBDIR/pkgconfig
+flags=$(pkg-config --cflags --libs ostrel-ply) || fail "pkg-config --cflags --libs ostrel-ply"
+[[ $flags != *"$OSTREL_SOURCE_DIR"* ]] || fail "pkg-config flags lead into the source tree: $flags"
+libdir=$(pkg-config --variable=libdir ostrel-ply)
+# shellcheck disable=SC2086 # the flags are words
+"$CXX" $CXXFLAGS -std=c++17 "$scratch/embed/ply_counts.cpp" $flags -Wl,-rpath,"$libdir" -o "$scratch/pc_counts" ||
+  fail "ply_counts does not build from pkg-config's flags"
+[[ -x $scratch/pc_counts && $("$scratch/pc_counts" "$cube") == "8 vertices, 6 faces" ]] ||
+  fail "ply_counts built from pkg-config's flags does not read the cube"
+[[ -f $(pkg-config --variable=addondir ostrel-ply)/aPly.so ]] || fail "pkg-config's addondir holds no aPly.so"
+
+# The installed host, from the prefix: its libraries and its add-on found by
+# the paths from its own folder, nothing looked up in the build tree.
+ostrel=$prefix/$OSTREL_BINDIR/ostrel
+add_on=$prefix/$OSTREL_ADD_ON_DIR/aPly.so
+listed=$("$ostrel" --add-ons | head -n 1)
+[[ $listed == "$(realpath "$add_on")" ]] || fail "installed ostrel lists '$listed' as its add-on, not $add_on"
+[[ $("$ostrel" "$cube") == "$("$OSTREL_BUILD_DIR/host/ostrel" "$cube")" ]] ||
+  fail "installed ostrel reads the cube unlike the built one"
+for file in "$ostrel" "$add_on" "$prefix/$OSTREL_LIBDIR"/lib*.so.1; do
+  runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [[ $runpath == '$ORIGIN'* ]] || fail "$file has the run path '$runpath', not one from its own folder"
+  if ldd "$file" | grep -E 'lib(KAV|Corvel)\.so' | grep -qvF "=> $prefix/"; then
+    fail "$file loads the package's libraries from outside the prefix: $(ldd "$file" | grep -E 'KAV|Corvel')"
+  fi
+done
+man_page=$prefix/$OSTREL_MANDIR/man1/ostrel.1
+[[ -f $man_page ]] || fail "no man page at $OSTREL_MANDIR/man1/ostrel.1"
+if command -v groff >/dev/null; then
+  warnings=$(groff -man -ww -z "$man_page" 2>&1)
+  [[ -z $warnings ]] || fail "the man page has roff warnings: $warnings"
+fi
+
+((failures == 0)) && echo "installed tree at a scratch prefix: embedding example, pkg-config and ostrel all work"
+exit $((failures > 0))
