@@ -2,9 +2,10 @@
 // takes.
 //
 // The model is the torus of ply_bench (scale 1: 1,000,000 vertices and
-// 2,000,000 triangles, binary little-endian), generated once into the cache
-// directory. The parse, the drawing and the PNG writing are each timed in
-// this process, best of the runs, so the figures compare like with like.
+// 2,000,000 triangles, binary little-endian), or with --model quads its
+// grid of four-corner faces, generated once into the cache directory. The
+// parse, the drawing and the PNG writing are each timed in this process,
+// best of the runs, so the figures compare like with like.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -47,10 +48,15 @@ int main(int argc, char** argv) {
   std::string directory = "/tmp/ply_bench", png = "/tmp/ply_bench/render_bench.png";
   double scale = 1;
   int runs = 5;
+  std::string model = "torus";
   RenderSettings settings;
   settings.width = settings.height = 1024;
   CLI::App app("Times the parse, the drawing and the PNG writing of a generated torus", "render_bench");
   app.add_option("--dir", directory, "Where the model is generated and kept")->capture_default_str();
+  app.add_option("--model", model,
+                 "torus (triangles) or quads (four-corner polygons, split as they are drawn)")
+      ->check(CLI::IsMember({"torus", "quads"}))
+      ->capture_default_str();
   app.add_option("--scale", scale, "Model size: 1 is 1,000,000 vertices and 2,000,000 triangles")
       ->capture_default_str();
   app.add_option("--runs", runs, "Timed runs of each step; the best is reported")
@@ -65,15 +71,16 @@ int main(int argc, char** argv) {
   app.add_option("--png", png, "Where the image is written")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
-  const ModelFile model = ProvideModel(directory, ShapeModel(MODEL_TORUS, scale), ENCODING_LITTLE_ENDIAN);
+  const ModelFile file = ProvideModel(
+      directory, ShapeModel(model == "quads" ? MODEL_QUADS : MODEL_TORUS, scale), ENCODING_LITTLE_ENDIAN);
   double parse = 1e300, draw = 1e300, write = 1e300;
   std::unique_ptr<pScene> scene;
   for (int run = 0; run < runs; ++run) {
     double ms = 0;
     scene.reset();
-    scene = Parse(model.path, ms);
+    scene = Parse(file.path, ms);
     if (!scene) {
-      std::fprintf(stderr, "render_bench: %s: cannot be read\n", model.path.c_str());
+      std::fprintf(stderr, "render_bench: %s: cannot be read\n", file.path.c_str());
       return 1;
     }
     parse = std::min(parse, ms);
@@ -93,8 +100,8 @@ int main(int argc, char** argv) {
     }
     write = std::min(write, Milliseconds(start));
   }
-  std::printf("model    %s (%lld faces, %.1f MiB)\n", model.path.c_str(), static_cast<long long>(faces),
-              double(model.bytes) / (1024.0 * 1024.0));
+  std::printf("model    %s (%lld faces, %.1f MiB)\n", file.path.c_str(), static_cast<long long>(faces),
+              double(file.bytes) / (1024.0 * 1024.0));
   std::printf("image    %dx%d, %u threads\n", int(settings.width), int(settings.height),
               settings.threads ? settings.threads : HardwareThreads());
   std::printf("parse    %8.1f ms\n", parse);

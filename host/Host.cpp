@@ -151,7 +151,7 @@ bool ExportPly(const pScene& scene, const HostOptions& options, const std::strin
   return main && WriteOutput(options.plyPath, output, write);
 }
 
-bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+bool ExportPng(pScene& scene, const HostOptions& options, KAVbufferedOutput& output) {
   // The camera looks at the unit sphere: a scene its add-on did not fit
   // into it is fitted here.
   if (!scene.prepared) {
@@ -166,7 +166,9 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
       return false;
     }
   } catch (const std::bad_alloc&) {
-    Error(output, file, "out of memory drawing the scene");
+    // Whichever drawing thread ran out, the renderer has joined them all and
+    // freed its working room; what failed is the image.
+    Error(output, options.pngPath, "out of memory drawing the scene");
     return false;
   }
   if (!report.complete) {
@@ -214,7 +216,7 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
-    if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    if (!options.pngPath.empty() && !ExportPng(*scene, options, output)) return EXIT_SOME_FAILED;
     return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");

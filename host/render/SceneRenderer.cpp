@@ -30,11 +30,6 @@ namespace {
 // Faces, vertices or rows a thread takes at a time.
 constexpr std::int32_t kChunk = 1 << 14;
 constexpr std::int32_t kRowChunk = 16;
-// The work a triangle or point may take without charge: a small one's rows
-// and pixels. Work beyond it is charged against the drawing's allowance.
-constexpr std::int64_t kFreeWork = 8;
-// Work a thread gathers before it charges the shared count.
-constexpr std::int64_t kWorkBatch = 1 << 16;
 // Lighting needs a face's normal at every pixel it shows. Up to this many
 // corners it is worked out there from the corners; a larger polygon's is
 // kept from when it was drawn, so no pixel costs more than a few corners.
@@ -148,7 +143,10 @@ public:
     ForChunks(rowChunks, [&](const Chunk& c, Scratch& scratch) {
       Light(visible, c.from, c.to, image, scratch.pending);
     });
-    if (report) report->complete = !stopped.load();
+    if (report) {
+      report->complete = !stopped.load();
+      report->work = done.load();
+    }
     return image;
   }
 
@@ -156,22 +154,22 @@ private:
   // Working room of one thread.
   struct Scratch {
     std::vector<Pending> pending;
-    std::vector<Vec3> corners;
-    std::vector<std::int32_t> triangles, ring;
     PolygonNormals normals;
-    std::int64_t work = 0;  // not yet charged
+    std::int64_t work = 0, charge = 0;  // not yet added to the shared counts
   };
 
-  // Charges work beyond a small item's share; false once the allowance is
-  // spent, when drawing stops.
-  bool Charge(std::int64_t work, Scratch& scratch) {
-    scratch.work += work > kFreeWork ? work - kFreeWork : 0;
-    if (scratch.work < kWorkBatch) return true;
-    return Settle(scratch);
+  // Counts work done and charges what exceeds its free share; false once
+  // the allowance is spent, when drawing stops.
+  bool Charge(std::int64_t work, std::int64_t free, Scratch& scratch) {
+    scratch.work += work;
+    scratch.charge += work > free ? work - free : 0;
+    if (scratch.charge >= kWorkBatch) return Settle(scratch);
+    return !stopped.load(std::memory_order_relaxed);
   }
   bool Settle(Scratch& scratch) {
-    const std::int64_t total = charged.fetch_add(scratch.work, std::memory_order_relaxed) + scratch.work;
-    scratch.work = 0;
+    done.fetch_add(scratch.work, std::memory_order_relaxed);
+    const std::int64_t total = charged.fetch_add(scratch.charge, std::memory_order_relaxed) + scratch.charge;
+    scratch.work = scratch.charge = 0;
     if (total > allowance) stopped.store(true, std::memory_order_relaxed);
     return !stopped.load(std::memory_order_relaxed);
   }
@@ -183,17 +181,24 @@ private:
 
   // Runs `step` on every chunk of the list, on all threads, each with its
   // own scratch room; the large polygons' normals are gathered afterwards.
+  // A thread that fails (out of memory) leaves the other threads no more
+  // chunks, and its exception is thrown once they have stopped.
   template <typename Step>
   void ForChunks(const std::vector<Chunk>& chunks, Step step) {
     std::atomic<std::size_t> next{0};
     std::mutex gather;
     const unsigned wanted = threads ? threads : HardwareThreads();
     RunOnThreads(unsigned(std::max<std::size_t>(1, std::min<std::size_t>(wanted, chunks.size()))), [&] {
-      Scratch scratch;
-      for (std::size_t c; (c = next.fetch_add(1)) < chunks.size();) step(chunks[c], scratch);
-      if (scratch.normals.empty()) return;
-      std::lock_guard<std::mutex> lock(gather);
-      polygonNormals.insert(polygonNormals.end(), scratch.normals.begin(), scratch.normals.end());
+      try {
+        Scratch scratch;
+        for (std::size_t c; (c = next.fetch_add(1)) < chunks.size();) step(chunks[c], scratch);
+        if (scratch.normals.empty()) return;
+        std::lock_guard<std::mutex> lock(gather);
+        polygonNormals.insert(polygonNormals.end(), scratch.normals.begin(), scratch.normals.end());
+      } catch (...) {
+        next.store(chunks.size());
+        throw;
+      }
     });
   }
 
@@ -213,16 +218,15 @@ private:
             Scratch& scratch) {
     if (stopped.load(std::memory_order_relaxed)) return;
     for (std::int32_t i = from; i < to; ++i) {
-      std::int64_t work = 0;
+      const std::uint32_t item = o.firstItem + std::uint32_t(i);
       if (o.pointCloud) {
-        if (o.screen[i].nearness > 0)
-          work = visible.DrawPoint(o.screen[i], pointSide, o.firstItem + std::uint32_t(i));
+        if (o.screen[i].nearness > 0 &&
+            !Charge(visible.DrawPoint(o.screen[i], pointSide, item), kFreeWork, scratch))
+          break;
       } else {
         const pFace* face = o.object->faces[i];
-        if (face && Drawable(o, *face))
-          work = DrawFace(o, *face, o.firstItem + std::uint32_t(i), visible, scratch);
+        if (face && Drawable(o, *face) && !DrawFace(o, *face, item, visible, scratch)) break;
       }
-      if (!Charge(work, scratch)) return;
     }
     Settle(scratch);
   }
@@ -237,30 +241,42 @@ private:
     return true;
   }
 
-  // Draws a drawable face and returns the work it took. Each triangle of a
-  // polygon has had its free share already: the polygon's work is what its
-  // triangles took beyond theirs, plus the one share Charge takes off.
-  std::int64_t DrawFace(const ObjectWork& o, const pFace& face, std::uint32_t item, VisibilityBuffer& visible,
-                        Scratch& scratch) const {
+  // The fitted corners of a face, by their number in it.
+  auto CornersOf(const ObjectWork& o, const std::int32_t* index) const {
+    return [this, &o, index](std::int32_t k) { return fit(o.points[index[k]]); };
+  }
+
+  // Draws a drawable face, charging its work as it goes; false once the
+  // drawing is to stop, which may be part-way through a polygon. A polygon
+  // needs no room that grows with its corners: a fan's triangles are taken
+  // straight from its corner list.
+  bool DrawFace(const ObjectWork& o, const pFace& face, std::uint32_t item, VisibilityBuffer& visible,
+                Scratch& scratch) {
     const std::int32_t* index = face.Indices();
     const std::int32_t count = face.count;
-    if (count == 3)
-      return visible.DrawTriangle(o.screen[index[0]], o.screen[index[1]], o.screen[index[2]], item);
-    scratch.corners.clear();
-    for (std::int32_t k = 0; k < count; ++k) scratch.corners.push_back(fit(o.points[index[k]]));
-    Vec3 normal = NewellNormal(scratch.corners.data(), count);
-    if (!Normalise(normal)) normal = Vec3();
+    auto triangle = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+      return Charge(visible.DrawTriangle(o.screen[index[a]], o.screen[index[b]], o.screen[index[c]], item),
+                    kFreeWork, scratch);
+    };
+    if (count == 3) return triangle(0, 1, 2);
+
+    // The corners' work: the check Drawable made, the normal, and for an
+    // ear-clipped polygon its split.
+    const std::int64_t freeForCorners = kFreeCornerWork * count;
+    const Vec3 normal = PolygonNormal(o, face);
     if (count > kCornersForNormalAtPixel) scratch.normals.emplace_back(item, normal);
-    scratch.triangles.clear();
-    SplitPolygon(scratch.corners.data(), count, normal, scratch.triangles, scratch.ring);
-    std::int64_t work = 0;
-    for (std::size_t t = 0; t + 2 < scratch.triangles.size(); t += 3) {
-      const std::int64_t triangle = visible.DrawTriangle(o.screen[index[scratch.triangles[t]]],
-                                                         o.screen[index[scratch.triangles[t + 1]]],
-                                                         o.screen[index[scratch.triangles[t + 2]]], item);
-      work += triangle > kFreeWork ? triangle - kFreeWork : 0;
+    if (count > kEarClipCorners) {
+      if (!Charge(2 * std::int64_t(count), freeForCorners, scratch)) return false;
+      for (std::int32_t k = 1; k + 1 < count; ++k)
+        if (!triangle(0, k, k + 1)) return false;
+      return true;
     }
-    return work + kFreeWork;
+    PolygonTriangles split;
+    const std::int64_t splitWork = SplitPolygon(count, normal, CornersOf(o, index), split);
+    if (!Charge(2 * std::int64_t(count) + splitWork, freeForCorners, scratch)) return false;
+    for (std::int32_t t = 0; t < split.count; ++t)
+      if (!triangle(split.corners[3 * t], split.corners[3 * t + 1], split.corners[3 * t + 2])) return false;
+    return true;
   }
 
   // The unit normal of a drawable face, by the right-hand rule over its
@@ -272,12 +288,7 @@ private:
       const Vec3 a = fit(o.points[index[0]]);
       normal = Cross(fit(o.points[index[1]]) - a, fit(o.points[index[2]]) - a);
     } else {
-      Vec3 previous = fit(o.points[index[face.count - 1]]);
-      for (std::int32_t k = 0; k < face.count; ++k) {
-        const Vec3 corner = fit(o.points[index[k]]);
-        normal = normal + NewellTerm(previous, corner);
-        previous = corner;
-      }
+      normal = NewellNormal(face.count, CornersOf(o, index));
     }
     if (!Normalise(normal)) normal = Vec3();
     return normal;
@@ -367,7 +378,7 @@ private:
   const std::int32_t pointSide;
   const float guard;
   const std::int64_t allowance;  // work beyond the free shares
-  std::atomic<std::int64_t> charged{0};
+  std::atomic<std::int64_t> charged{0}, done{0};
   std::atomic<bool> stopped{false};
   const pMaterial* pointMaterial;
   std::vector<ObjectWork> objects;              // in numbering order

@@ -1,6 +1,9 @@
 // ostrel's renderer - running one piece of work on several threads at once.
 #include "WorkerThreads.h"
 
+#include <exception>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -12,15 +15,31 @@ unsigned HardwareThreads() {
 
 void RunOnThreads(unsigned threads, const std::function<void()>& work) {
   if (threads == 0) threads = HardwareThreads();
+  // An exception must not leave a helper's thread (that ends the program),
+  // nor the calling thread while helpers are running: each is caught here
+  // and thrown again once all have been joined.
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto guarded = [&] {
+    try {
+      work();
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (unsigned i = 1; i < threads; ++i) {
     try {
-      helpers.emplace_back(work);
+      helpers.emplace_back(guarded);
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }
-  work();
+  guarded();
   for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }

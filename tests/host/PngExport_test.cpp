@@ -11,6 +11,15 @@
 #include "support/PlyWriter.h"
 #include "support/PngImage.h"
 
+// AddressSanitizer reserves more address space than any limit the tests set.
+#if defined(__SANITIZE_ADDRESS__)
+#define PNG_EXPORT_TESTS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PNG_EXPORT_TESTS_ASAN 1
+#endif
+#endif
+
 namespace {
 
 const std::vector<int> kSceneColour = {128, 128, 128};  // the reader's (0.5, 0.5, 0.5)
@@ -139,6 +148,25 @@ TEST(OstrelPng, PiledUpFacesStopTheDrawingWithExitOne) {
   for (std::uint32_t y = 0; y < image.height; ++y)
     for (std::uint32_t x = 0; x < image.width; ++x) covered += image.At(x, y) != kSceneColour;
   EXPECT_GT(covered, 64 * 64 / 8);
+}
+
+TEST(OstrelPng, RunningOutOfMemoryWhileDrawingNamesTheImageWithExitOne) {
+#ifdef PNG_EXPORT_TESTS_ASAN
+  GTEST_SKIP() << "a limit on address space stops AddressSanitizer itself";
+#endif
+  // The cube reads in a few megabytes; its largest picture needs 700 MB of
+  // image and depth buffer, which a 400 MB limit on the address space refuses.
+  ScratchDir dir;
+  const std::string out = dir.Path("cube.png");
+  RunSettings limited;
+  limited.program = "/bin/sh";
+  OstrelRun run = RunOstrel({"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", OSTREL_PATH, "-q", "--png", out,
+                             "--size", "8192x8192", Example("cube.ply")},
+                            limited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ostrel: " + out + ": out of memory drawing the scene\n");
+  EXPECT_FALSE(FileExists(out));
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ double SignedArea2(const std::vector<Vec3>& p, const std::vector<std::int32_t>& 
   return sum;
 }
 
+// The corners of a list, for SplitPolygon and NewellNormal.
+auto CornersOf(const std::vector<Vec3>& corners) {
+  return [&corners](std::int32_t k) { return corners[std::size_t(k)]; };
+}
+
 class SplitPolygonCases : public ::testing::TestWithParam<PolygonCase> {};
 
 // n - 2 triangles, wound as the polygon is, whose areas add up to the
@@ -39,21 +44,22 @@ TEST_P(SplitPolygonCases, TrianglesTileThePolygonInItsWinding) {
     corners.emplace_back(p.first, p.second, 0.25f);
   }
   const std::int32_t n = std::int32_t(corners.size());
-  Vec3 normal = NewellNormal(corners.data(), n);
+  Vec3 normal = NewellNormal(n, CornersOf(corners));
   ASSERT_TRUE(Normalise(normal));
-  std::vector<std::int32_t> triangles, scratch;
-  SplitPolygon(corners.data(), n, normal, triangles, scratch);
+  PolygonTriangles split;
+  EXPECT_GT(SplitPolygon(n, normal, CornersOf(corners), split), 0);
 
-  ASSERT_EQ(triangles.size(), std::size_t(3 * (n - 2)));
+  ASSERT_EQ(split.count, n - 2);
   const double polygon = SignedArea2(corners, all);
   double sum = 0;
-  for (std::size_t t = 0; t < triangles.size(); t += 3) {
+  for (std::int32_t t = 0; t < split.count; ++t) {
+    const std::int32_t* triangle = split.corners + 3 * t;
     for (std::size_t k = 0; k < 3; ++k) {
-      ASSERT_GE(triangles[t + k], 0);
-      ASSERT_LT(triangles[t + k], n);
+      ASSERT_GE(triangle[k], 0);
+      ASSERT_LT(triangle[k], n);
     }
-    const double area = SignedArea2(corners, {triangles[t], triangles[t + 1], triangles[t + 2]});
-    EXPECT_GE(area * polygon, 0) << "triangle " << t / 3 << " is wound against the polygon";
+    const double area = SignedArea2(corners, {triangle[0], triangle[1], triangle[2]});
+    EXPECT_GE(area * polygon, 0) << "triangle " << t << " is wound against the polygon";
     sum += area;
   }
   EXPECT_NEAR(sum, polygon, 1e-4 * std::fabs(polygon));
@@ -83,10 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PolygonSplit, PolygonThatCrossesItselfStillGivesNMinusTwoTriangles) {
   // A bow tie has no ear to clip at its crossing: what is left is a fan.
   const std::vector<Vec3> corners = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {1, -1, 0}};
-  std::vector<std::int32_t> triangles, scratch;
-  SplitPolygon(corners.data(), 5, Vec3(0, 0, 1), triangles, scratch);
-  EXPECT_EQ(triangles.size(), 9u);
-  for (std::int32_t i : triangles) EXPECT_TRUE(i >= 0 && i < 5);
+  PolygonTriangles split;
+  SplitPolygon(5, Vec3(0, 0, 1), CornersOf(corners), split);
+  EXPECT_EQ(split.count, 3);
+  for (std::int32_t k = 0; k < 3 * split.count; ++k)
+    EXPECT_TRUE(split.corners[k] >= 0 && split.corners[k] < 5);
+}
+
+TEST(PolygonSplit, CornerCountsItHasNoRoomForGiveNoTriangles) {
+  // Larger polygons are the caller's to fan; the split's room is fixed,
+  // and no corner is looked at.
+  for (std::int32_t count : {0, 2, kEarClipCorners + 1}) {
+    PolygonTriangles split;
+    split.count = 7;
+    auto unread = [](std::int32_t k) {
+      ADD_FAILURE() << "corner " << k << " read";
+      return Vec3();
+    };
+    EXPECT_EQ(SplitPolygon(count, Vec3(0, 0, 1), unread, split), 0) << count;
+    EXPECT_EQ(split.count, 0) << count;
+  }
 }
 
 }  // namespace

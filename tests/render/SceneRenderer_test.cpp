@@ -9,6 +9,7 @@
 
 #include "PolygonSplit.h"
 #include "RenderScenes.h"
+#include "WorkerThreads.h"
 
 namespace {
 
@@ -184,6 +185,11 @@ TEST(RenderScene, PolygonsOfAnySizeAreDrawnWhole) {
     for (float angle : {0.3f, 2.0f, 4.0f})
       EXPECT_NE(Rgb(image, PixelAt(scene, image, view.At(0.45f * std::cos(angle), 0.45f * std::sin(angle)))),
                 kGrey);
+    // A convex polygon's split is within its corners' free share: even on
+    // one pixel, whose allowance is a few dozen units, nothing is charged.
+    RenderReport report;
+    Draw(scene.Scene(), 1, 1, 0, &report);
+    EXPECT_TRUE(report.complete);
   }
 }
 
@@ -263,7 +269,10 @@ TEST(RenderScene, ThreadCountDoesNotChangeTheImage) {
   ASSERT_TRUE(report.complete);
   for (unsigned threads : {2u, 3u, 16u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    EXPECT_TRUE(SameImage(scene.Render(160, 120, threads), one));
+    RenderReport other;
+    EXPECT_TRUE(SameImage(Draw(scene.Scene(), 160, 120, threads, &other), one));
+    EXPECT_TRUE(other.complete);
+    EXPECT_EQ(other.work, report.work);
   }
 }
 
@@ -285,6 +294,50 @@ TEST(RenderScene, FacesPiledOnTheWholeImageStopTheDrawingInsteadOfRunningAway) {
   for (std::int32_t side : {4, 256}) {
     Draw(*torus, side, side, 0, &report);
     EXPECT_TRUE(report.complete) << side;
+  }
+}
+
+// One face of many corners that cycle over a triangle's three vertices: its
+// fan holds the triangle again and again. The bound applies to each of its
+// triangles and corners, so the drawing stops part-way through the face,
+// after about as much work as the allowance, instead of drawing the
+// triangle twenty thousand times over. The same face over a single vertex
+// has nothing to draw: its corners take their free share and no more.
+TEST(RenderScene, OneFaceOfManyCornersIsBoundTriangleByTriangle) {
+  constexpr std::int32_t kCorners = 60000, kSide = 64;
+  struct Case {
+    const char* name;
+    std::int32_t cycle;  // vertices the corners run over
+    bool complete;
+  };
+  for (const Case& c : {Case{"over a triangle", 3, false}, Case{"on one vertex", 1, true}}) {
+    TestScene scene;
+    const ViewPlane view;
+    AddPoint(scene, view.At(-1, -1));
+    AddPoint(scene, view.At(1, -1));
+    AddPoint(scene, view.At(-1, 1));
+    std::vector<std::int32_t> face;
+    for (std::int32_t k = 0; k < kCorners; ++k) face.push_back(k % c.cycle);
+    scene.AddFace(face);
+    scene.Prepare();
+    for (unsigned threads : {1u, 0u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      RenderReport report;
+      const Image image = Draw(scene.Scene(), kSide, kSide, threads, &report);
+      EXPECT_EQ(report.complete, c.complete);
+      const std::int64_t freeShares = kFreeWork * (kCorners - 2) + kFreeCornerWork * kCorners;
+      const std::int64_t allowance = kMaxOverdraw * kSide * kSide;
+      const std::int64_t perThread = kWorkBatch + 1 + kSide + kSide * kSide;
+      EXPECT_LE(report.work, freeShares + allowance + (threads ? threads : HardwareThreads()) * perThread);
+      if (c.complete) {
+        EXPECT_LE(report.work, freeShares);
+        EXPECT_EQ(CoveredPixels(image), 0);
+      } else {
+        // What was drawn is kept.
+        EXPECT_GE(report.work, allowance);
+        EXPECT_GT(CoveredPixels(image), kSide * kSide / 8);
+      }
+    }
   }
 }
 
