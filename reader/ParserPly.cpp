@@ -1,8 +1,6 @@
 // PLY reader - the reader object: construction, destruction and the hooks.
 #include "ParserPly.h"
 
-#include <new>
-
 #include "header/PlyKeywords.h"
 #include "header/plyElement.h"
 
@@ -28,10 +26,9 @@ void ParserPly::ReleaseElements() {
   currentElement = nullptr;
 }
 
-bool ParserPly::NewElements() {
+void ParserPly::NewElements() {
   ReleaseElements();
-  elements = new (std::nothrow) CorvelPtrArray<plyElement*>(8, 4);
-  return elements != nullptr;
+  elements = new CorvelPtrArray<plyElement*>(8, 4);
 }
 
 std::int32_t ParserPly::Restart() {
@@ -40,12 +37,19 @@ std::int32_t ParserPly::Restart() {
 }
 
 std::int32_t ParserPly::Identify() {
-  bool wasSilent = output->IsSilent();
+  // The output is given back its voice, and the records are released, also
+  // when the header runs out of memory and the exception leaves.
+  struct Silenced {
+    ParserPly& reader;
+    bool wasSilent;
+    ~Silenced() {
+      reader.output->SetSilent(wasSilent);
+      reader.ReleaseElements();
+    }
+  } silenced{*this, output->IsSilent()};
   output->SetSilent(true);
-  std::int32_t status = NewElements() && ReadHeader() == STATUS_OK ? STATUS_OK : STATUS_NOT_PLY;
-  output->SetSilent(wasSilent);
-  ReleaseElements();
-  return status;
+  NewElements();
+  return ReadHeader() == STATUS_OK ? STATUS_OK : STATUS_NOT_PLY;
 }
 
 void ParserPly::Finish() {}

@@ -41,18 +41,23 @@ public:
   // Resets the scene builder; touches nothing else. Always STATUS_OK.
   std::int32_t Restart() override;
   // Reads the header with the output silenced and releases what it built.
-  // STATUS_OK for a complete PLY header, STATUS_NOT_PLY otherwise.
+  // STATUS_OK for a complete PLY header, STATUS_NOT_PLY otherwise; throws
+  // std::bad_alloc when the records cannot be allocated.
   std::int32_t Identify() override;
   // The full parse: reads the header into a fresh element list and the body
   // into a new scene with its default material, prepares the scene against
   // the unit sphere, lights it when it has no light, prints its summary and
   // hands it over in `result` (a scene still held there is released first).
-  // STATUS_OK, or STATUS_NOT_PLY with no scene made and `result` untouched.
+  // STATUS_OK, or STATUS_NOT_PLY with no scene made and `result` untouched;
+  // throws std::bad_alloc when the header's records cannot be allocated.
   std::int32_t ParseFile() override;
   void Finish() override;
 
   // Header reader. ReadHeader gives STATUS_OK once "end_header" is read, and
   // STATUS_NOT_PLY when the first word is not "ply" or the input ends first.
+  // Records go into `elements` (made when none is held); a record that
+  // cannot be allocated or kept throws std::bad_alloc, since a header read
+  // without it would misread the body.
   std::int32_t ReadHeader();
   // Reads the next whitespace-delimited word into tokenText and classifies it.
   std::int32_t ReadToken();
@@ -154,8 +159,9 @@ private:
   void TakeWords(const AsciiWords& words);
   // Releases the element list, with its records, and forgets currentElement.
   void ReleaseElements();
-  // Makes a fresh, empty element list; false when it cannot be allocated.
-  bool NewElements();
+  // Makes a fresh, empty element list; throws std::bad_alloc when it cannot
+  // be allocated.
+  void NewElements();
   // The type code a type word stands for: sized names map to their types.
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
