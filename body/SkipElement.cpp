@@ -13,12 +13,12 @@ ParserPly::ElementRead ParserPly::SkipElement(const plyElement& element) {
   if (plan.steps.empty()) return {budget.InstancesThatFit(count, 0), false};
 
   // Binary instances without lists all have the same width: pass over them
-  // in one skip, or over all the input when it cannot hold them.
+  // in one skip, or over the rest of the input when it cannot hold them.
   if (inPlace && plan.fixedWidth > 0) {
     const std::int64_t width = std::int64_t(plan.fixedWidth);
     const std::int32_t whole = budget.InstancesThatFit(count, width);
     const bool cut = whole < count;
-    SkipBytes(cut ? std::int64_t(BytesLeft()) + 1 : width * count);
+    SkipBytes(cut ? std::int64_t(BytesLeft()) : width * count);
     budget.Visit(1);
     return {whole, cut};
   }
