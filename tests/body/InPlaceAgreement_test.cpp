@@ -255,8 +255,10 @@ std::string Damaged(const FileMaker& file, Damage damage, Random& random) {
           if (next == std::string::npos) next = line.size();
           words.push_back(line.substr(at, next - at));
         }
+        // A scalar of the odd type "list" reads as a shorter list line.
         const std::size_t at = words[1] == "list" ? 2 + std::size_t(Pick(random, 2)) : 1;
-        words[at] = Chance(random, 60) ? PickOf(random, kOddTypes) : PickOf(random, kTypes).word;
+        if (at + 1 < words.size())
+          words[at] = Chance(random, 60) ? PickOf(random, kOddTypes) : PickOf(random, kTypes).word;
         line.clear();
         for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
       }

@@ -1,9 +1,9 @@
 // Tests - a body's work, counted in visits and printed lines, within a small multiple of the file.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "SceneReader.h"
 #include "support/CapturedStdout.h"
@@ -31,112 +31,65 @@ std::size_t LinesStartingWith(const std::string& text, const std::string& prefix
 constexpr int kProperties = 2000;
 constexpr int kInstances = 20000;
 
+// One element of kInstances instances: a declaration repeated many times,
+// another one in their middle or behind them, and one value per instance.
 struct Reproducer {
   const char* label;
   std::vector<PlyEncoding> encodings;
-  std::string (*bytes)(PlyEncoding);
-  std::size_t points, faces;
+  const char* element;
+  const char* repeated;
+  int repeats;
+  const char* middle;  // null: none
+  const char* last;    // null: none
+  const char* valueType;
+  double value;
+  std::int32_t points, faces;
   std::size_t refusals;  // lines "*** error ParserPly::ReadProperty float"
+
+  std::string Bytes(PlyEncoding encoding) const {
+    PlyWriter file(encoding);
+    file.Declare(std::string("element ") + element + " " + std::to_string(kInstances));
+    for (int p = 0; p < repeats; ++p) {
+      if (p == repeats / 2 && middle) file.Declare(middle);
+      file.Declare(repeated);
+    }
+    if (last) file.Declare(last);
+    for (int i = 0; i < kInstances; ++i) file.Put(valueType, value).EndLine();
+    return file.Bytes();
+  }
 };
 
-// `lines` times the declaration, optionally split by another in the middle.
-PlyWriter& Many(PlyWriter& file, const std::string& line, int lines, const std::string& middle = "") {
-  for (int p = 0; p < lines; ++p) {
-    if (p == lines / 2 && !middle.empty()) file.Declare(middle);
-    file.Declare(line);
-  }
-  return file;
-}
+const std::vector<PlyEncoding> kBinary = {PlyEncoding::LittleEndian, PlyEncoding::BigEndian};
+const std::vector<PlyEncoding> kAll = {PlyEncoding::Ascii, PlyEncoding::LittleEndian, PlyEncoding::BigEndian};
 
 const Reproducer kReproducers[] = {
-    {"a vertex element of properties of a type word that names no type, then one byte",
-     {PlyEncoding::LittleEndian, PlyEncoding::BigEndian},
-     [](PlyEncoding encoding) {
-       PlyWriter file(encoding);
-       Many(file.Declare("element vertex " + std::to_string(kInstances)), "property element q", kProperties);
-       file.Declare("property uchar x");
-       for (int i = 0; i < kInstances; ++i) file.Put("uchar", 1);
-       return file.Bytes();
-     },
-     kInstances,
-     0,
-     0},
-    {"a vertex element of lists whose count reads nothing, then one byte",
-     {PlyEncoding::LittleEndian, PlyEncoding::BigEndian},
-     [](PlyEncoding encoding) {
-       PlyWriter file(encoding);
-       Many(file.Declare("element vertex " + std::to_string(kInstances)), "property list foo int q",
-            kProperties);
-       file.Declare("property uchar x");
-       for (int i = 0; i < kInstances; ++i) file.Put("uchar", 1);
-       return file.Bytes();
-     },
-     kInstances,
-     0,
-     0},
-    {"a passed-over element: one list among properties that read nothing",
-     {PlyEncoding::LittleEndian, PlyEncoding::BigEndian},
-     [](PlyEncoding encoding) {
-       PlyWriter file(encoding);
-       Many(file.Declare("element other " + std::to_string(kInstances)), "property element q", kProperties,
-            "property list uchar uchar l");
-       for (int i = 0; i < kInstances; ++i) file.Put("uchar", 0);
-       return file.Bytes();
-     },
-     0,
-     0,
-     0},
-    {"a face element: its index list among properties that read nothing",
-     {PlyEncoding::LittleEndian, PlyEncoding::BigEndian},
-     [](PlyEncoding encoding) {
-       PlyWriter file(encoding);
-       Many(file.Declare("element face " + std::to_string(kInstances)), "property element q", kProperties,
-            "property list uchar int vertex_indices");
-       for (int i = 0; i < kInstances; ++i) file.Put("uchar", 0);
-       return file.Bytes();
-     },
-     0,
-     kInstances,
-     0},
-    {"a face element of index lists whose count reads nothing, then one byte",
-     {PlyEncoding::LittleEndian, PlyEncoding::BigEndian},
-     [](PlyEncoding encoding) {
-       PlyWriter file(encoding);
-       Many(file.Declare("element face " + std::to_string(kInstances)),
-            "property list foo int vertex_indices", kProperties, "property uchar flags");
-       for (int i = 0; i < kInstances; ++i) file.Put("uchar", 0);
-       return file.Bytes();
-     },
-     0,
-     kInstances,
-     0},
+    {"a vertex element of values of a type word that names no type, then one byte", kBinary, "vertex",
+     "property element q", kProperties, nullptr, "property uchar x", "uchar", 1, kInstances, 0, 0},
+    {"a vertex element of lists whose count reads nothing, then one byte", kBinary, "vertex",
+     "property list foo int q", kProperties, nullptr, "property uchar x", "uchar", 1, kInstances, 0, 0},
+    {"a passed-over element: one list among values that read nothing", kBinary, "other", "property element q",
+     kProperties, "property list uchar uchar l", nullptr, "uchar", 0, 0, 0, 0},
+    {"a face element: its index list among values that read nothing", kBinary, "face", "property element q",
+     kProperties, "property list uchar int vertex_indices", nullptr, "uchar", 0, 0, kInstances, 0},
+    {"a face element of index lists whose count reads nothing, and one byte", kBinary, "face",
+     "property list foo int vertex_indices", kProperties, "property uchar flags", nullptr, "uchar", 0, 0,
+     kInstances, 0},
     // Each list coordinate is refused once, not once per instance.
-    {"a vertex element of list coordinates and one value",
-     {PlyEncoding::Ascii, PlyEncoding::LittleEndian, PlyEncoding::BigEndian},
-     [](PlyEncoding encoding) {
-       PlyWriter file(encoding);
-       Many(file.Declare("element vertex " + std::to_string(kInstances)), "property list uchar float x",
-            kProperties / 10);
-       file.Declare("property float y");
-       for (int i = 0; i < kInstances; ++i) file.Put("float", 1).EndLine();
-       return file.Bytes();
-     },
-     kInstances,
-     0,
-     kProperties / 10},
+    {"a vertex element of list coordinates and one value", kAll, "vertex", "property list uchar float x",
+     kProperties / 10, nullptr, "property float y", "float", 1, kInstances, 0, kProperties / 10},
 };
 
 TEST(WorkBounds, HeadersOfManyDeclarationsCostTheBodyNoMoreThanItsBytes) {
   for (const Reproducer& r : kReproducers) {
     for (PlyEncoding encoding : r.encodings) {
       SCOPED_TRACE(std::string(r.label) + ", " + EncodingName(encoding));
-      const std::string bytes = r.bytes(encoding);
+      const std::string bytes = r.Bytes(encoding);
       CapturedStdout printed;
       SceneReader in(bytes);
       const std::string lines = printed.Text();
 
-      EXPECT_EQ(in.Main().vertices->CountItems(), std::int32_t(r.points));
-      EXPECT_EQ(in.Main().faces.CountItems(), std::int32_t(r.faces));
+      EXPECT_EQ(in.Main().vertices->CountItems(), r.points);
+      EXPECT_EQ(in.Main().faces.CountItems(), r.faces);
       EXPECT_TRUE(in.Warnings().empty());
       EXPECT_EQ(LinesStartingWith(lines, "*** error ParserPly::ReadProperty float"), r.refusals);
       EXPECT_LE(in.reader.Budget().Visits(), kVisitsPerByte * bytes.size());
