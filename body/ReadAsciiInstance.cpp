@@ -12,25 +12,25 @@ void ParserPly::TakeWords(const AsciiWords& words) {
 
 std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices,
                                           std::int32_t instances) {
-  if (!plan.scalars || !input) return 0;
-  AsciiWords words(*input);
+  if (!plan.scalars || !inPlaceInput) return 0;
+  AsciiWords words(*inPlaceInput);
   AsciiWords taken = words;  // behind the last instance read in full
-  const PlanStep* const steps = plan.steps.data();
-  const std::size_t stepCount = plan.steps.size();
+  const PlanStep* const first = plan.steps.data();
+  const PlanStep* const last = first + plan.steps.size();
   std::int32_t done = 0;
   for (; done < instances; ++done) {
     pPoint3 point;
     bool read = true;
-    for (std::size_t i = 0; read && i < stepCount; ++i) {
-      switch (steps[i].action) {
+    for (const PlanStep* step = first; read && step != last; ++step) {
+      switch (step->action) {
         case StepAction::X:
-          read = words.Read(steps[i].type, point.x);
+          read = words.Read(step->type, point.x);
           break;
         case StepAction::Y:
-          read = words.Read(steps[i].type, point.y);
+          read = words.Read(step->type, point.y);
           break;
         case StepAction::Z:
-          read = words.Read(steps[i].type, point.z);
+          read = words.Read(step->type, point.z);
           break;
         default:
           read = words.Skip();
@@ -47,8 +47,8 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pP
 
 std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                        std::uint64_t& indicesRead) {
-  if (!plan.oneList || !input) return 0;
-  AsciiWords words(*input);
+  if (!plan.oneList || !inPlaceInput) return 0;
+  AsciiWords words(*inPlaceInput);
   AsciiWords taken = words;  // behind the last instance read in full
   const PlanStep* const steps = plan.steps.data();
   const std::size_t stepCount = plan.steps.size();

@@ -13,8 +13,8 @@
 // when the in-place readers are off.
 template <typename Number>
 bool ParserPly::ReadAsciiValueInPlace(std::int32_t type, Number& value) {
-  if (!inPlace || !input) return false;
-  AsciiWords words(*input);
+  if (!inPlaceInput) return false;
+  AsciiWords words(*inPlaceInput);
   if (!words.Read(type, value)) return false;
   TakeWords(words);
   return true;

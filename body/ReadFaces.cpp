@@ -14,31 +14,33 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
   object.faces.SetAlloc(instances.room, 0);
   // Instances that consume no input cannot be cut short.
   const bool consumes = plan.instanceBytes > 0;
-  const std::uint64_t steps = plan.steps.size();
+  // Every instance read, and the one the input ends in, takes every step;
+  // the indices are counted as they are read.
+  const auto visited = [&](ElementRead done) {
+    budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
+    return done;
+  };
 
   for (std::int32_t i = 0; i < instances.toRead; ++i) {
     // Framed instances are read in place, as many as the input holds in a
     // row; the one that stops them takes the general path below.
-    if (inPlace && (plan.framed || format == TOKEN_ASCII)) {
+    if (inPlaceInput && (plan.framed || format == TOKEN_ASCII)) {
       std::uint64_t indices = 0;
-      const std::int32_t run = plan.framed
-                                   ? ReadFramedFaces(plan, object.faces, instances.toRead - i, indices)
-                                   : ReadAsciiFaces(plan, object.faces, instances.toRead - i, indices);
-      budget.Visit(std::uint64_t(run) * steps + indices);
-      i += run;
+      i += plan.framed ? ReadFramedFaces(plan, object.faces, instances.toRead - i, indices)
+                       : ReadAsciiFaces(plan, object.faces, instances.toRead - i, indices);
+      budget.Visit(indices);
       if (i == instances.toRead) break;
     }
     pFace* face = nullptr;
-    budget.Visit(steps);
     ReadFace(object.faces, plan, face);
     if (consumes && InputCut()) {
       object.faces.Discard(face);
-      return {i, true};
+      return visited({i, true});
     }
     // The list holds the face from here on (and discards one it cannot hold).
     if (face) object.faces.AddItem(face);
   }
-  return {instances.toRead, false};
+  return visited({instances.toRead, false});
 }
 
 void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face) {

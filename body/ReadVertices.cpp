@@ -45,29 +45,26 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
     return {instances.toRead, false};
   }
 
-  const std::uint64_t steps = plan.steps.size();
-  std::int32_t i = 0;
-  if (inPlace && plan.fixedWidth > 0) {
-    i = ReadFixedVertices(plan, *object.vertices, instances.toRead);
-    budget.Visit(std::uint64_t(i) * steps);
-  }
-  const bool ascii = inPlace && format == TOKEN_ASCII;
+  // Every instance read, and the one the input ends in, takes every step.
+  const auto visited = [&](ElementRead done) {
+    budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
+    return done;
+  };
+  std::int32_t i = inPlaceInput && plan.fixedWidth > 0 ? ReadFixedVertices(plan, *object.vertices, instances.toRead) : 0;
+  const bool ascii = inPlaceInput && format == TOKEN_ASCII;
   for (; i < instances.toRead; ++i) {
     // Runs of plain ASCII instances are read in place; the one that stops a
     // run takes the general path below.
     if (ascii) {
-      const std::int32_t run = ReadAsciiVertices(plan, *object.vertices, instances.toRead - i);
-      budget.Visit(std::uint64_t(run) * steps);
-      i += run;
+      i += ReadAsciiVertices(plan, *object.vertices, instances.toRead - i);
       if (i == instances.toRead) break;
     }
     pPoint3 point;
-    budget.Visit(steps);
     ReadVertex(plan, point);
-    if (InputCut()) return {i, true};
+    if (InputCut()) return visited({i, true});
     object.vertices->AddItem(point);
   }
-  return {instances.toRead, false};
+  return visited({instances.toRead, false});
 }
 
 void ParserPly::ReadVertex(const VertexPlan& plan, pPoint3& point) {

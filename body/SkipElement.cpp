@@ -14,7 +14,7 @@ ParserPly::ElementRead ParserPly::SkipElement(const plyElement& element) {
 
   // Binary instances without lists all have the same width: pass over them
   // in one skip, or over the rest of the input when it cannot hold them.
-  if (inPlace && plan.fixedWidth > 0) {
+  if (inPlaceInput && plan.fixedWidth > 0) {
     const std::int64_t width = std::int64_t(plan.fixedWidth);
     const std::int32_t whole = budget.InstancesThatFit(count, width);
     const bool cut = whole < count;
@@ -23,11 +23,14 @@ ParserPly::ElementRead ParserPly::SkipElement(const plyElement& element) {
     return {whole, cut};
   }
 
-  const std::uint64_t steps = plan.steps.size();
-  for (std::int32_t i = 0; i < count; ++i) {
-    budget.Visit(steps);
+  std::int32_t i = 0;
+  while (i < count) {
     for (const PlanStep& step : plan.steps) SkipProperty(*step.property);
-    if (InputCut()) return {i, true};
+    if (InputCut()) break;
+    ++i;
   }
-  return {count, false};
+  // Every instance passed over, and the one the input ends in, took every step.
+  const bool cut = i < count;
+  budget.Visit(plan.steps.size() * std::uint64_t(i + (cut ? 1 : 0)));
+  return {i, cut};
 }

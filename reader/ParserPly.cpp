@@ -8,7 +8,7 @@ KAVbufferEol ParserPly::endLine;
 
 ParserPly::ParserPly(KAVtextBufferedOutput* out, KAVappliInterface* application)
     : KAVbinParser(out, application), CorvelParser(), elements(nullptr), currentElement(nullptr),
-      material(nullptr), format(0), version(0), tokenText{}, budget(input), inPlace(true), tokenEnd(0),
+      material(nullptr), format(0), version(0), tokenText{}, budget(input), inPlaceInput(input), tokenEnd(0),
       tokenLength(0) {
   for (int i = 0; i < 8; ++i) typeNames[i] = plyTypeNames[i];
   FillPlyKeywords(lexemes);

@@ -121,8 +121,8 @@ public:
   // input's window, words taken from it without a copy, a passed-over
   // element of fixed width skipped at once) are on by default; off, every
   // value goes through the general reads one by one, with the same results.
-  void SetInPlaceReading(bool on) { inPlace = on; }
-  bool InPlaceReading() const { return inPlace; }
+  void SetInPlaceReading(bool on) { inPlaceInput = on ? input : nullptr; }
+  bool InPlaceReading() const { return inPlaceInput != nullptr; }
   // The budget of the body read last (or being read): its visit count shows
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
@@ -185,7 +185,7 @@ private:
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
 
   BodyBudget budget;
-  bool inPlace;              // the in-place readers are used
+  KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };
