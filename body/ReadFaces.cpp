@@ -110,8 +110,8 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
         wanted = total;
         break;
       }
-      // A negative count reads no indices and makes no face.
       indicesRead += items;
+      // A negative count reads no indices and makes no face.
       if (n >= 0) {
         const char* item = data + plan.head;
         if (intIndices) {

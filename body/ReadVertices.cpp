@@ -50,7 +50,8 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
     budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
     return done;
   };
-  std::int32_t i = inPlaceInput && plan.fixedWidth > 0 ? ReadFixedVertices(plan, *object.vertices, instances.toRead) : 0;
+  std::int32_t i = 0;
+  if (inPlaceInput && plan.fixedWidth > 0) i = ReadFixedVertices(plan, *object.vertices, instances.toRead);
   const bool ascii = inPlaceInput && format == TOKEN_ASCII;
   for (; i < instances.toRead; ++i) {
     // Runs of plain ASCII instances are read in place; the one that stops a

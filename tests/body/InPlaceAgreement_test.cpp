@@ -1,4 +1,4 @@
-// Tests - the in-place readers give what the general reads give, on generated and damaged files, in every window.
+// Tests - the in-place readers against the general reads, on generated and damaged files, in every window.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -84,8 +84,8 @@ public:
     for (const Element& element : elements) {
       lines.push_back("element " + element.name + " " + std::to_string(element.count));
       for (const Property& p : element.properties)
-        lines.push_back("property " + (p.countType.empty() ? "" : "list " + p.countType + " ") + p.type + " " +
-                        p.name);
+        lines.push_back("property " + (p.countType.empty() ? "" : "list " + p.countType + " ") + p.type +
+                        " " + p.name);
     }
     return lines;
   }
@@ -112,7 +112,8 @@ private:
                                Chance(random, 70) ? "int" : PickOf(random, kTypes).word, "vertex_indices"});
     if (Chance(random, 30)) face.properties.push_back({"", "uchar", "flags"});
     elements = {vertex, face};
-    if (Chance(random, 30)) elements.push_back({"edge", Pick(random, 20), {{"", "int", "a"}, {"", "int", "b"}}});
+    if (Chance(random, 30))
+      elements.push_back({"edge", Pick(random, 20), {{"", "int", "a"}, {"", "int", "b"}}});
   }
 
   void Wild() {
@@ -183,8 +184,10 @@ private:
       for (int i = 0; i < width; ++i) body += char(Pick(random, 256));
       return;
     }
-    const char* const odd[] = {"-0", "+5", "1e3", "0x1A", "nan", "-inf", "12abc", "abc", ".5", "5.", "-.25e-2",
-                               "00012", "2147483648", "-2147483649", "1.0000000000000002", "3.4028236e38"};
+    const char* const odd[] = {"-0",      "+5",    "1e3",        "0x1A",        "nan",
+                               "-inf",    "12abc", "abc",        ".5",          "5.",
+                               "-.25e-2", "00012", "2147483648", "-2147483649", "1.0000000000000002",
+                               "3.4028236e38"};
     if (Chance(random, 12)) {
       Word(PickOf(random, odd));
     } else if (Chance(random, 3)) {
@@ -377,7 +380,8 @@ TEST_F(Parses, InPlaceReadersGiveWhatTheGeneralReadsGive) {
       Random random(seed * 7919u);
       for (Damage damage : kDamages) {
         const std::string bytes = Damaged(file, damage, random);
-        const std::size_t window = bytes.size() < 800 ? PickOf(random, windows) : PickOf(random, largerWindows);
+        const std::size_t window =
+            bytes.size() < 800 ? PickOf(random, windows) : PickOf(random, largerWindows);
         SCOPED_TRACE(std::string(EncodingName(encoding)) + ", seed " + std::to_string(seed) + ", " +
                      DamageName(damage) + ", " + std::to_string(bytes.size()) + " bytes, window " +
                      std::to_string(window));
