@@ -7,13 +7,22 @@
 
 #include "reader/ParserPly.h"
 
-// Index lists up to this long are gathered on the stack, by the in-place
-// readers and the general one alike; longer ones take the general path.
-constexpr std::int32_t kStackIndices = 64;
+struct plyProperty;
 
-// The role of one property: the readers compare names once per element,
-// not once per instance.
-enum class PropertyRole : std::uint8_t { Skip, X, Y, Z, Indices };
+// Which element reader takes an element: it decides what each property does.
+enum class ElementRole : std::uint8_t { Vertices, Faces, Other };
+
+// What one step of an instance does with its property's data: the readers
+// compare names once per element, not once per instance.
+enum class StepAction : std::uint8_t { Skip, X, Y, Z, Indices };
+
+// One property of an instance as the readers take it.
+struct PlanStep {
+  const plyProperty* property;
+  std::int32_t type;   // the property's type code; for a list, each item's
+  std::int32_t width;  // the fewest bytes the step consumes
+  StepAction action;
+};
 
 // Where one value sits in a binary instance whose values all have fixed
 // offsets.
@@ -23,28 +32,50 @@ struct FixedValue {
   std::size_t offset = 0;
 };
 
+// The steps one instance of an element takes, in declaration order: every
+// property whose data is read or passed over, or that makes something. A
+// property that consumes nothing and changes nothing has no step, so a
+// header of many such declarations costs the body no work: in binary data a
+// value of a type that reads nothing (a coordinate, a scalar passed over
+// whose width is 0, a list whose count reads nothing and so holds no items),
+// and in both encodings a coordinate that is a list, which the vertex reader
+// refuses. An index list whose count reads nothing still makes an empty face
+// and keeps its step, but two such steps in a row make the same face, so
+// only the first is kept: every other step consumes a byte at least.
+struct ElementPlan {
+  ElementPlan(const ParserPly::plyElement& element, ElementRole role, bool binary);
+
+  std::vector<PlanStep> steps;
+  // The vertex element's coordinates that are lists, in declaration order:
+  // each is refused once per body, before the first instance is read.
+  std::vector<const plyProperty*> refused;
+  std::int64_t instanceBytes = 0;  // the fewest bytes one instance consumes: every step's width
+  bool scalars = true;             // no step is a list
+  std::int32_t lists = 0;          // the steps that are lists
+  std::int32_t indexLists = 0;     // of those, the face reader's "vertex_indices"
+  // Binary instances whose steps are all scalars have this width; 0 for
+  // instances of varying width or of none.
+  std::size_t fixedWidth = 0;
+
+  std::int32_t Steps() const { return std::int32_t(steps.size()); }
+};
+
 // The vertex element: "x", "y" and "z" are read, every other property is
-// passed over. Binary instances made only of scalars of the eight types all
-// have one width, and each coordinate comes from the last property of its
-// name (a later one replaces an earlier value).
-struct VertexPlan {
+// passed over. In fixed-width instances each coordinate comes from the last
+// step of its name (a later one replaces an earlier value).
+struct VertexPlan : ElementPlan {
   VertexPlan(const ParserPly::plyElement& element, bool binary);
 
-  std::vector<PropertyRole> roles;
-  std::vector<std::int32_t> types;  // each property's type code
-  bool scalars = true;         // no property is a list
-  std::size_t fixedWidth = 0;  // 0: instances are not all of one width
   FixedValue coordinates[3];
 };
 
 // The face element: each list named "vertex_indices" makes a face, every
-// other property is passed over. Binary instances with exactly one such list,
-// its count and items of the eight types, and otherwise scalars of the eight
-// types are framed: fixed widths before and after the list.
-struct FacePlan {
+// other property is passed over. Binary instances whose one list is that one,
+// its count and items of types that read a fixed width, among scalars, are
+// framed: fixed widths before and after the list.
+struct FacePlan : ElementPlan {
   FacePlan(const ParserPly::plyElement& element, bool binary);
 
-  std::vector<PropertyRole> roles;
   bool oneList = false;  // one list, "vertex_indices", among scalars
   bool framed = false;
   std::size_t before = 0;  // bytes of the scalars before the list

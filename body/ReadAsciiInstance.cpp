@@ -12,24 +12,25 @@ void ParserPly::TakeWords(const AsciiWords& words) {
 
 std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices,
                                           std::int32_t instances) {
-  if (!plan.scalars || !input) return 0;
-  AsciiWords words(*input);
+  if (!plan.scalars || !inPlaceInput) return 0;
+  AsciiWords words(*inPlaceInput);
   AsciiWords taken = words;  // behind the last instance read in full
-  const std::size_t properties = plan.roles.size();
+  const PlanStep* const first = plan.steps.data();
+  const PlanStep* const last = first + plan.steps.size();
   std::int32_t done = 0;
   for (; done < instances; ++done) {
     pPoint3 point;
     bool read = true;
-    for (std::size_t i = 0; read && i < properties; ++i) {
-      switch (plan.roles[i]) {
-        case PropertyRole::X:
-          read = words.Read(plan.types[i], point.x);
+    for (const PlanStep* step = first; read && step != last; ++step) {
+      switch (step->action) {
+        case StepAction::X:
+          read = words.Read(step->type, point.x);
           break;
-        case PropertyRole::Y:
-          read = words.Read(plan.types[i], point.y);
+        case StepAction::Y:
+          read = words.Read(step->type, point.y);
           break;
-        case PropertyRole::Z:
-          read = words.Read(plan.types[i], point.z);
+        case StepAction::Z:
+          read = words.Read(step->type, point.z);
           break;
         default:
           read = words.Skip();
@@ -44,23 +45,25 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pP
   return done;
 }
 
-std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances) {
-  if (!plan.oneList || !input) return 0;
-  AsciiWords words(*input);
+std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                       std::uint64_t& indicesRead) {
+  if (!plan.oneList || !inPlaceInput) return 0;
+  AsciiWords words(*inPlaceInput);
   AsciiWords taken = words;  // behind the last instance read in full
-  const std::size_t properties = plan.roles.size();
-  std::int32_t indices[kStackIndices];
+  const PlanStep* const steps = plan.steps.data();
+  const std::size_t stepCount = plan.steps.size();
+  std::int32_t indices[kShortList];
   std::int32_t done = 0;
   for (; done < instances; ++done) {
     std::int32_t n = -1;  // no face
     bool read = true;
-    for (std::size_t p = 0; read && p < properties; ++p) {
-      if (plan.roles[p] != PropertyRole::Indices) {
+    for (std::size_t p = 0; read && p < stepCount; ++p) {
+      if (steps[p].action != StepAction::Indices) {
         read = words.Skip();
         continue;
       }
       std::int32_t declared = 0;
-      read = words.Read(plan.count.type, declared) && declared <= kStackIndices;
+      read = words.Read(plan.count.type, declared) && declared <= kShortList;
       // A negative count reads no indices and makes no face.
       for (std::int32_t i = 0; read && i < declared; ++i) {
         indices[i] = 0;
@@ -69,8 +72,10 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
       n = declared;
     }
     if (!read) break;
-    if (n >= 0)
+    if (n >= 0) {
+      indicesRead += std::uint64_t(n);
       if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+    }
     taken = words;
   }
   TakeWords(taken);

@@ -8,25 +8,27 @@
 void ParserPly::ReadBody() {
   pObject* object = NewObject("main");
   SetIncomplete(std::string());
-  emptyItemsLeft = BytesLeft();
+  budget.Start(format == TOKEN_ASCII);
   // The list is asked for its size before each element.
   for (std::int32_t i = 0; elements && i < elements->CountItems(); ++i) {
     const plyElement& element = *(*elements)[i];
     *output << "parse " << element.count << ' ' << element.name << endLine;
+    budget.Visit(1);
 
-    std::int32_t read;
+    ElementRead done;
     if (std::strcmp(element.name, "vertex") == 0) {
-      read = ReadVertices(*object, element);
+      done = ReadVertices(*object, element);
     } else if (std::strcmp(element.name, "face") == 0) {
-      read = ReadFaces(*object, element);
+      done = ReadFaces(*object, element);
     } else {
-      read = SkipElement(element);
+      done = SkipElement(element);
     }
 
     // What was read in full stays in the scene; nothing after the cut is read.
-    if (InputCut()) {
+    if (done.cut) {
       const std::string cut = "input ends in element " + std::string(element.name) + " after " +
-                              std::to_string(read) + " of " + std::to_string(element.count) + " instances";
+                              std::to_string(done.read) + " of " + std::to_string(element.count) +
+                              " instances";
       *output << "*** warning: " << cut.c_str() << endLine;
       SetIncomplete(cut);
       return;

@@ -6,40 +6,47 @@
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
-std::int32_t ParserPly::ReadFaces(pObject& object, const plyElement& element) {
-  const std::int64_t bytes = InstanceBytes(element, ElementRole::Other);
-  const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count, element.properties.CountItems());
-  // Releases the faces an earlier face element left.
-  object.faces.SetAlloc(room, 0);
-  const std::int32_t instances = bytes > 0 ? element.count : room;
+ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& element) {
   const FacePlan plan(element, format != TOKEN_ASCII);
+  budget.Visit(std::uint64_t(element.properties.CountItems()));
+  const BodyBudget::Instances instances = budget.ForElement(element.count, plan.instanceBytes, plan.Steps());
+  // Releases the faces an earlier face element left.
+  object.faces.SetAlloc(instances.room, 0);
+  // Instances that consume no input cannot be cut short.
+  const bool consumes = plan.instanceBytes > 0;
+  // Every instance read, and the one the input ends in, takes every step;
+  // the indices are counted as they are read.
+  const auto visited = [&](ElementRead done) {
+    budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
+    return done;
+  };
 
-  for (std::int32_t i = 0; i < instances; ++i) {
+  for (std::int32_t i = 0; i < instances.toRead; ++i) {
     // Framed instances are read in place, as many as the input holds in a
     // row; the one that stops them takes the general path below.
-    if (plan.framed) {
-      i += ReadFramedFaces(plan, object.faces, instances - i);
-      if (i == instances) break;
-    } else if (format == TOKEN_ASCII) {
-      i += ReadAsciiFaces(plan, object.faces, instances - i);
-      if (i == instances) break;
+    if (inPlaceInput && (plan.framed || format == TOKEN_ASCII)) {
+      std::uint64_t indices = 0;
+      i += plan.framed ? ReadFramedFaces(plan, object.faces, instances.toRead - i, indices)
+                       : ReadAsciiFaces(plan, object.faces, instances.toRead - i, indices);
+      budget.Visit(indices);
+      if (i == instances.toRead) break;
     }
     pFace* face = nullptr;
-    ReadFace(object.faces, plan, element, face);
-    if (InputCut()) {
+    ReadFace(object.faces, plan, face);
+    if (consumes && InputCut()) {
       object.faces.Discard(face);
-      return i;
+      return visited({i, true});
     }
     // The list holds the face from here on (and discards one it cannot hold).
     if (face) object.faces.AddItem(face);
   }
-  return instances > 0 ? instances : 0;
+  return visited({instances.toRead, false});
 }
 
-void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, const plyElement& element, pFace*& face) {
-  for (std::int32_t p = 0; p < element.properties.CountItems(); ++p) {
-    const plyProperty& property = *element.properties[p];
-    if (plan.roles[std::size_t(p)] != PropertyRole::Indices) {
+void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face) {
+  for (const PlanStep& step : plan.steps) {
+    const plyProperty& property = *step.property;
+    if (step.action != StepAction::Indices) {
       SkipProperty(property);
       continue;
     }
@@ -48,11 +55,12 @@ void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, const plyElemen
     ReadValue(property.countType, declared);
     // A negative count reads no indices and makes no face.
     if (declared < 0) continue;
-    const std::int32_t n = ItemsToRead(declared, property.type);
+    const std::int32_t n = budget.ItemsToRead(declared, property.type);
+    budget.Visit(std::uint64_t(n));
 
-    std::int32_t onStack[kStackIndices];
-    CorvelArray<std::int32_t> onHeap(n > kStackIndices ? n : 0, 0);
-    std::int32_t* indices = n > kStackIndices ? onHeap.GetItems() : onStack;
+    std::int32_t onStack[kShortList];
+    CorvelArray<std::int32_t> onHeap(n > kShortList ? n : 0, 0);
+    std::int32_t* indices = n > kShortList ? onHeap.GetItems() : onStack;
     for (std::int32_t i = 0; i < n; ++i) {
       // Each index starts at 0, so a word that spells no number gives 0
       // rather than the index before it.
@@ -71,10 +79,11 @@ void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, const plyElemen
   }
 }
 
-std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances) {
+std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                        std::uint64_t& indicesRead) {
   const bool swap = input->SwapsBytes();
   const bool intIndices = plan.itemType == TOKEN_INT;
-  std::int32_t indices[kStackIndices];
+  std::int32_t indices[kShortList];
   std::int32_t done = 0;
   std::size_t wanted = plan.head;
   // Whole instances are read where they lie in the input's window; the
@@ -91,7 +100,7 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
       binary_value::Decode(plan.count.type, data + plan.count.offset, swap, n);
       // A long list takes the general path, with its bounds on what a count
       // may make the reader store.
-      if (n > kStackIndices) {
+      if (n > kShortList) {
         input->Advance(std::size_t(data - input->Data()));
         return done;
       }
@@ -101,6 +110,7 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
         wanted = total;
         break;
       }
+      indicesRead += items;
       // A negative count reads no indices and makes no face.
       if (n >= 0) {
         const char* item = data + plan.head;

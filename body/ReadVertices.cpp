@@ -20,49 +20,68 @@ float SingleAt(const char* data, bool swap) {
 
 }  // namespace
 
-std::int32_t ParserPly::ReadVertices(pObject& object, const plyElement& element) {
-  const std::int64_t bytes = InstanceBytes(element, ElementRole::Vertices);
-  // Room for every point the input can hold: a complete file is sized once,
-  // exactly, and never grows.
-  const std::int32_t room = bytes > 0 ? InstancesThatFit(element.count, bytes) : TakeEmptyItems(element.count, element.properties.CountItems());
-  object.vertices->SetAlloc(room, 0);
-  // Instances that consume input stop at the end of it; those that do not
-  // are limited to the room.
-  const std::int32_t instances = bytes > 0 ? element.count : room;
+ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement& element) {
   const VertexPlan plan(element, format != TOKEN_ASCII);
+  budget.Visit(std::uint64_t(element.properties.CountItems()));
+  // Room for every point the input can hold: a complete file is sized once,
+  // exactly, and never grows. Instances that consume input stop at the end
+  // of it; those that do not are taken from the body's allowance.
+  const BodyBudget::Instances instances = budget.ForElement(element.count, plan.instanceBytes, plan.Steps());
+  object.vertices->SetAlloc(instances.room, 0);
+  if (instances.toRead == 0) return {0, false};
 
-  std::int32_t i = plan.fixedWidth > 0 ? ReadFixedVertices(plan, *object.vertices, instances) : 0;
-  const bool ascii = format == TOKEN_ASCII;
-  for (; i < instances; ++i) {
+  // A coordinate that is a list reads nothing: it is refused once, as the
+  // first instance would meet it, not again for every instance.
+  for (const plyProperty* list : plan.refused) {
+    float unused = 0;
+    ReadProperty(*list, unused);
+  }
+  budget.Visit(plan.refused.size());
+
+  // Instances without steps read nothing and cannot be cut short.
+  if (plan.steps.empty()) {
+    for (std::int32_t i = 0; i < instances.toRead; ++i) object.vertices->AddItem(pPoint3());
+    budget.Visit(std::uint64_t(instances.toRead));
+    return {instances.toRead, false};
+  }
+
+  // Every instance read, and the one the input ends in, takes every step.
+  const auto visited = [&](ElementRead done) {
+    budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
+    return done;
+  };
+  std::int32_t i = 0;
+  if (inPlaceInput && plan.fixedWidth > 0) i = ReadFixedVertices(plan, *object.vertices, instances.toRead);
+  const bool ascii = inPlaceInput && format == TOKEN_ASCII;
+  for (; i < instances.toRead; ++i) {
     // Runs of plain ASCII instances are read in place; the one that stops a
     // run takes the general path below.
     if (ascii) {
-      i += ReadAsciiVertices(plan, *object.vertices, instances - i);
-      if (i == instances) break;
+      i += ReadAsciiVertices(plan, *object.vertices, instances.toRead - i);
+      if (i == instances.toRead) break;
     }
     pPoint3 point;
-    ReadVertex(plan, element, point);
-    if (InputCut()) return i;
+    ReadVertex(plan, point);
+    if (InputCut()) return visited({i, true});
     object.vertices->AddItem(point);
   }
-  return instances > 0 ? instances : 0;
+  return visited({instances.toRead, false});
 }
 
-void ParserPly::ReadVertex(const VertexPlan& plan, const plyElement& element, pPoint3& point) {
-  for (std::int32_t i = 0; i < element.properties.CountItems(); ++i) {
-    const plyProperty& property = *element.properties[i];
-    switch (plan.roles[std::size_t(i)]) {
-      case PropertyRole::X:
-        ReadProperty(property, point.x);
+void ParserPly::ReadVertex(const VertexPlan& plan, pPoint3& point) {
+  for (const PlanStep& step : plan.steps) {
+    switch (step.action) {
+      case StepAction::X:
+        ReadProperty(*step.property, point.x);
         break;
-      case PropertyRole::Y:
-        ReadProperty(property, point.y);
+      case StepAction::Y:
+        ReadProperty(*step.property, point.y);
         break;
-      case PropertyRole::Z:
-        ReadProperty(property, point.z);
+      case StepAction::Z:
+        ReadProperty(*step.property, point.z);
         break;
       default:
-        SkipProperty(property);
+        SkipProperty(*step.property);
         break;
     }
   }

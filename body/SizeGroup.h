@@ -1,4 +1,4 @@
-// Body reader - the size group that picks a binary read for a type code.
+// Body reader - the size group that picks a binary read for a type code, and the bytes that read consumes.
 #pragma once
 
 #include <cstdint>
@@ -13,4 +13,14 @@ inline std::int32_t SizeGroup(std::int32_t type) {
   if (type < TOKEN_LIST) return 0;
   std::int32_t shift = (type - TOKEN_CHAR) / 2;
   return shift < 31 ? std::int32_t(1) << shift : 0;
+}
+
+// The bytes a binary value read of the type consumes: 4 for a float, the
+// size group for the other codes of groups 1, 2, 4 and 8, and 0 for a code of
+// any other group, which reads nothing (though passing over a scalar of it
+// skips its TypeSize).
+inline std::int32_t ReadWidth(std::int32_t type) {
+  const std::int32_t group = SizeGroup(type);
+  if (group != 1 && group != 2 && group != 4 && group != 8) return 0;
+  return type == TOKEN_FLOAT ? 4 : group;
 }

@@ -1,28 +1,36 @@
 // Body reader - passing over the instances of an element that is not kept.
+#include "ElementPlan.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
-std::int32_t ParserPly::SkipElement(const plyElement& element) {
+ParserPly::ElementRead ParserPly::SkipElement(const plyElement& element) {
   const std::int32_t count = element.count > 0 ? element.count : 0;
-  const std::int32_t propertyCount = element.properties.CountItems();
-  const std::int64_t bytes = InstanceBytes(element, ElementRole::Other);
+  const ElementPlan plan(element, ElementRole::Other, format != TOKEN_ASCII);
+  budget.Visit(std::uint64_t(element.properties.CountItems()));
+
+  // Every step consumes input, so instances without steps leave nothing to
+  // pass over, and cost nothing however many they are.
+  if (plan.steps.empty()) return {budget.InstancesThatFit(count, 0), false};
 
   // Binary instances without lists all have the same width: pass over them
-  // in one skip, or over all the input when it cannot hold them.
-  bool fixedWidth = format != TOKEN_ASCII && bytes > 0;
-  for (std::int32_t i = 0; fixedWidth && i < propertyCount; ++i)
-    fixedWidth = !element.properties[i]->IsList();
-  if (fixedWidth) {
-    const std::int32_t whole = InstancesThatFit(count, bytes);
-    SkipBytes(whole < count ? std::int64_t(BytesLeft()) + 1 : bytes * count);
-    return whole;
+  // in one skip, or over the rest of the input when it cannot hold them.
+  if (inPlaceInput && plan.fixedWidth > 0) {
+    const std::int64_t width = std::int64_t(plan.fixedWidth);
+    const std::int32_t whole = budget.InstancesThatFit(count, width);
+    const bool cut = whole < count;
+    SkipBytes(cut ? std::int64_t(BytesLeft()) : width * count);
+    budget.Visit(1);
+    return {whole, cut};
   }
 
-  // Instances that read nothing leave nothing to pass over.
-  if (bytes == 0) return InstancesThatFit(count, 0);
-  for (std::int32_t i = 0; i < count; ++i) {
-    for (std::int32_t p = 0; p < propertyCount; ++p) SkipProperty(*element.properties[p]);
-    if (InputCut()) return i;
+  std::int32_t i = 0;
+  while (i < count) {
+    for (const PlanStep& step : plan.steps) SkipProperty(*step.property);
+    if (InputCut()) break;
+    ++i;
   }
-  return count;
+  // Every instance passed over, and the one the input ends in, took every step.
+  const bool cut = i < count;
+  budget.Visit(plan.steps.size() * std::uint64_t(i + (cut ? 1 : 0)));
+  return {i, cut};
 }

@@ -15,8 +15,9 @@ void ParserPly::SkipProperty(const plyProperty& property) {
     ReadValue(property.countType, count);
     // Once the input is exhausted no words are left to pass, however many
     // the count claims; the word found missing tells the caller so.
-    for (std::int32_t i = 0; i < count; ++i)
-      if (SkipWord() == 0) break;
+    std::int32_t i = 0;
+    while (i < count && SkipWord() != 0) ++i;
+    budget.Visit(std::uint64_t(i));
     return;
   }
 

@@ -70,6 +70,22 @@ std::uint32_t Walk(const pScene& scene, std::size_t size) {
   return fold;
 }
 
+// The body's work bound: every visit of a body (a property planned, an
+// instance's step, a list item, a line printed for a property) is paid for by
+// a byte of the input or by the body's allowance of one per byte of its data,
+// so the visits stay within a small multiple of the input. A reader whose
+// work grows with declarations times instances breaks it at once, long before
+// it would time out.
+constexpr std::uint64_t kVisitsPerByte = 4;
+constexpr std::uint64_t kVisitsBeyond = 256;
+
+void CheckWork(const ParserPly& reader, std::size_t size) {
+  const std::uint64_t visits = reader.Budget().Visits();
+  if (visits > kVisitsPerByte * size + kVisitsBeyond)
+    Fail("the body took %llu visits on %zu bytes: more than the input pays for",
+         static_cast<unsigned long long>(visits), size);
+}
+
 }  // namespace
 
 void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +94,7 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   ParserPly reader(&echo);
   reader.SetInputMemory(data, size, "fuzz.ply");
   reader.Parse();
+  CheckWork(reader, size);
 
   // Taken as the host takes it: `result` cleared, so the reader's destructor
   // has no part in releasing the scene.
@@ -88,11 +105,12 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     KAVtextBufferedOutput summary;
     CorvelParser::Output(summary, scene, kSummaryFlags);
     fold += std::uint32_t(summary.Text().size());
-    // Drawn as ostrel --png draws it, small and on one thread, so that the
-    // renderer meets every scene the reader can make.
+    // Drawn as ostrel --png draws it, on one thread, so that the renderer
+    // meets every scene the reader can make; large enough that a face can
+    // cover more pixels than the drawing's work bound allows.
     RenderSettings settings;
-    settings.width = 24;
-    settings.height = 16;
+    settings.width = 256;
+    settings.height = 256;
     settings.threads = 1;
     const Image image = RenderScene(*scene, settings);
     for (std::int32_t y = 0; y < image.Height(); ++y) fold = fold * 31 + image.Row(y)[0];

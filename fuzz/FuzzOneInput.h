@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // Parses the bytes with a fresh ParserPly whose echo is collected (not
-// silenced), then reads every point and index of the scene it hands over,
-// prints the scene's summary, draws it into a small image and releases it. Returns normally for any input;
-// a fault shows as a crash or a sanitizer report. Leaves nothing allocated.
+// silenced), checks that the body's work stayed within what the input pays
+// for, then reads every point and index of the scene it hands over, prints
+// the scene's summary, draws it into a 256x256 image and releases it.
+// Returns normally for any input; a fault shows as a crash, an abort or a
+// sanitizer report. Leaves nothing allocated.
 void FuzzOneInput(const std::uint8_t* data, std::size_t size);

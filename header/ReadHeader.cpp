@@ -60,10 +60,12 @@ void ParserPly::ReadFormat() {
 // element <name> <count>
 void ParserPly::ReadElementDef() {
   ReadToken();
-  plyElement* element = new (std::nothrow) plyElement(tokenText);
-  currentElement = element && elements->AddItem(element) ? element : nullptr;
+  if (!elements) elements = new CorvelPtrArray<plyElement*>(8, 4);
+  plyElement* element = new plyElement(tokenText);
+  // A list that cannot grow deletes the record; it fails like its allocation.
+  if (!elements->AddItem(element)) throw std::bad_alloc();
+  currentElement = element;
   ReadToken();
-  if (!currentElement) return;
   // A count word without a number leaves the count at 0.
   ScanInt32(tokenText, element->count);
   *output << element->count << ' ' << element->name << endLine;
@@ -80,11 +82,10 @@ void ParserPly::ReadPropertyDef() {
   ReadToken();
   // A property before any element of this header belongs to nothing: dropped.
   if (!currentElement) return;
-  plyProperty* property = new (std::nothrow) plyProperty(countType, tokenText, type);
-  if (!property) return;
+  plyProperty* property = new plyProperty(countType, tokenText, type);
   if (!currentElement->properties.AddItem(property)) {
     delete property;
-    return;
+    throw std::bad_alloc();
   }
   *output << "  ";
   if (property->IsList()) *output << "list, count:" << TypeName(countType) << ", ";

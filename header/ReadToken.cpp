@@ -11,7 +11,7 @@ std::int32_t ParserPly::SkipWord() { return TakeWord(false); }
 
 std::int32_t ParserPly::TakeWord(bool keep) {
   // A word that ends inside the input's window is taken from it in place.
-  if (input) {
+  if (inPlaceInput) {
     const char* p = input->Data();
     const char* const end = p + input->Available();
     while (p < end && IsSpace(*p)) ++p;

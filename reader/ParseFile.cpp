@@ -19,8 +19,10 @@ static_assert(kSummaryFlags == (CORVEL_OUTPUT_SCENE | CORVEL_OUTPUT_OBJECTS | CO
 
 std::int32_t ParserPly::ParseFile() {
   Reset();
-  // Without an element list the header cannot be read; the input is not taken.
-  if (!NewElements()) return STATUS_NOT_PLY;
+  // Running out of memory in the header throws std::bad_alloc, which fails
+  // the parse as out of memory rather than dropping a record, which would
+  // misread the body.
+  NewElements();
   if (ReadHeader() != STATUS_OK) return STATUS_NOT_PLY;
 
   scene = new pScene(GetLexer()->GetInputName(), kSceneLists[0], kSceneLists[1], kSceneLists[2],

@@ -1,8 +1,6 @@
 // PLY reader - the reader object: construction, destruction and the hooks.
 #include "ParserPly.h"
 
-#include <new>
-
 #include "header/PlyKeywords.h"
 #include "header/plyElement.h"
 
@@ -10,7 +8,8 @@ KAVbufferEol ParserPly::endLine;
 
 ParserPly::ParserPly(KAVtextBufferedOutput* out, KAVappliInterface* application)
     : KAVbinParser(out, application), CorvelParser(), elements(nullptr), currentElement(nullptr),
-      material(nullptr), format(0), version(0), tokenText{}, emptyItemsLeft(0), tokenEnd(0), tokenLength(0) {
+      material(nullptr), format(0), version(0), tokenText{}, budget(input), inPlaceInput(input), tokenEnd(0),
+      tokenLength(0) {
   for (int i = 0; i < 8; ++i) typeNames[i] = plyTypeNames[i];
   FillPlyKeywords(lexemes);
 }
@@ -27,10 +26,9 @@ void ParserPly::ReleaseElements() {
   currentElement = nullptr;
 }
 
-bool ParserPly::NewElements() {
+void ParserPly::NewElements() {
   ReleaseElements();
-  elements = new (std::nothrow) CorvelPtrArray<plyElement*>(8, 4);
-  return elements != nullptr;
+  elements = new CorvelPtrArray<plyElement*>(8, 4);
 }
 
 std::int32_t ParserPly::Restart() {
@@ -39,12 +37,19 @@ std::int32_t ParserPly::Restart() {
 }
 
 std::int32_t ParserPly::Identify() {
-  bool wasSilent = output->IsSilent();
+  // The output is given back its voice, and the records are released, also
+  // when the header runs out of memory and the exception leaves.
+  struct Silenced {
+    ParserPly& reader;
+    bool wasSilent;
+    ~Silenced() {
+      reader.output->SetSilent(wasSilent);
+      reader.ReleaseElements();
+    }
+  } silenced{*this, output->IsSilent()};
   output->SetSilent(true);
-  std::int32_t status = NewElements() && ReadHeader() == STATUS_OK ? STATUS_OK : STATUS_NOT_PLY;
-  output->SetSilent(wasSilent);
-  ReleaseElements();
-  return status;
+  NewElements();
+  return ReadHeader() == STATUS_OK ? STATUS_OK : STATUS_NOT_PLY;
 }
 
 void ParserPly::Finish() {}

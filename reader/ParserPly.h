@@ -7,6 +7,7 @@
 #include "CorvelPtrArray.h"
 #include "KAVbinParser.h"
 #include "KAVlexemeTable.h"
+#include "body/BodyBudget.h"
 #include "header/PlyTokens.h"
 
 struct plyProperty;
@@ -40,18 +41,23 @@ public:
   // Resets the scene builder; touches nothing else. Always STATUS_OK.
   std::int32_t Restart() override;
   // Reads the header with the output silenced and releases what it built.
-  // STATUS_OK for a complete PLY header, STATUS_NOT_PLY otherwise.
+  // STATUS_OK for a complete PLY header, STATUS_NOT_PLY otherwise; throws
+  // std::bad_alloc when the records cannot be allocated.
   std::int32_t Identify() override;
   // The full parse: reads the header into a fresh element list and the body
   // into a new scene with its default material, prepares the scene against
   // the unit sphere, lights it when it has no light, prints its summary and
   // hands it over in `result` (a scene still held there is released first).
-  // STATUS_OK, or STATUS_NOT_PLY with no scene made and `result` untouched.
+  // STATUS_OK, or STATUS_NOT_PLY with no scene made and `result` untouched;
+  // throws std::bad_alloc when the header's records cannot be allocated.
   std::int32_t ParseFile() override;
   void Finish() override;
 
   // Header reader. ReadHeader gives STATUS_OK once "end_header" is read, and
   // STATUS_NOT_PLY when the first word is not "ply" or the input ends first.
+  // Records go into `elements` (made when none is held); a record that
+  // cannot be allocated or kept throws std::bad_alloc, since a header read
+  // without it would misread the body.
   std::int32_t ReadHeader();
   // Reads the next whitespace-delimited word into tokenText and classifies it.
   std::int32_t ReadToken();
@@ -93,17 +99,33 @@ public:
   // each. When the input ends inside an instance, that instance is dropped,
   // a warning line is echoed and the rest of the body is not read.
   void ReadBody();
-  // The element readers return the number of instances they read in full.
+  // What an element reader did: the instances it read in full, and whether
+  // the input ended inside the one after them. An element of no instances,
+  // or of instances that consume no input, cannot be cut short.
+  struct ElementRead {
+    std::int32_t read;
+    bool cut;
+  };
   // Storage is sized from the declared count, capped by what the input left
   // can hold, so a count the data does not back costs nothing.
-  std::int32_t ReadVertices(pObject& object, const plyElement& element);
-  void ReadVertex(const VertexPlan& plan, const plyElement& element, pPoint3& point);
-  std::int32_t ReadFaces(pObject& object, const plyElement& element);
+  ElementRead ReadVertices(pObject& object, const plyElement& element);
+  void ReadVertex(const VertexPlan& plan, pPoint3& point);
+  ElementRead ReadFaces(pObject& object, const plyElement& element);
   // Sets `face` to a face made in `faces` from the instance's last
   // "vertex_indices" list with a count of 0 or more; leaves it as it was
   // otherwise. A scalar "vertex_indices" is passed over: it holds no indices.
-  void ReadFace(pFaceList& faces, const FacePlan& plan, const plyElement& element, pFace*& face);
-  std::int32_t SkipElement(const plyElement& element);
+  void ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face);
+  ElementRead SkipElement(const plyElement& element);
+
+  // The in-place readers (whole instances decoded where they lie in the
+  // input's window, words taken from it without a copy, a passed-over
+  // element of fixed width skipped at once) are on by default; off, every
+  // value goes through the general reads one by one, with the same results.
+  void SetInPlaceReading(bool on) { inPlaceInput = on ? input : nullptr; }
+  bool InPlaceReading() const { return inPlaceInput != nullptr; }
+  // The budget of the body read last (or being read): its visit count shows
+  // the work the body took.
+  const BodyBudget& Budget() const { return budget; }
 
   // The line end of every echo line.
   static KAVbufferEol endLine;
@@ -129,14 +151,17 @@ private:
   // Read ASCII vertex or face instances where they lie in the input's window,
   // up to `instances`, and return how many. They stop, with the rest unread,
   // at an instance whose words are not all in the window or not all plain.
+  // The face reader adds the indices of the faces it read to `indicesRead`.
   std::int32_t ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices, std::int32_t instances);
-  std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances);
+  std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                              std::uint64_t& indicesRead);
   // Consumes the words walked in the window, as the word reads would have.
   void TakeWords(const AsciiWords& words);
   // Releases the element list, with its records, and forgets currentElement.
   void ReleaseElements();
-  // Makes a fresh, empty element list; false when it cannot be allocated.
-  bool NewElements();
+  // Makes a fresh, empty element list; throws std::bad_alloc when it cannot
+  // be allocated.
+  void NewElements();
   // The type code a type word stands for: sized names map to their types.
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
@@ -146,42 +171,21 @@ private:
   // Reads framed binary face instances where they lie in the input's window
   // and adds their faces, up to `instances`; returns how many. Stops, with
   // the rest unread, at an instance the input cannot hold in full or whose
-  // list is long.
-  std::int32_t ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances);
+  // list is long. Adds the indices of the faces it read to `indicesRead`.
+  std::int32_t ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                               std::uint64_t& indicesRead);
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);
 
-  // Which element reader handles an element: what one instance consumes
-  // depends on it (the vertex reader reads nothing for a coordinate that is
-  // a list).
-  enum class ElementRole { Vertices, Other };
-  // The fewest input bytes one instance consumes when it is read in full:
-  // binary widths of every value read, or two bytes per ASCII word (the word
-  // and the whitespace behind it). 0 for instances that read nothing.
-  std::int64_t InstanceBytes(const plyElement& element, ElementRole role) const;
-  // How many of `count` instances of at least `bytes` bytes each the input
-  // left can hold in full; instances of 0 bytes are capped at one per byte
-  // left. A negative count is 0.
-  std::int32_t InstancesThatFit(std::int32_t count, std::int64_t bytes) const;
-  // Takes up to `count` points, faces or indices that consume no input from
-  // the body's allowance: at most one per byte left, and all of them together
-  // at most one per byte of the data section, so that no number of elements
-  // or lists can make the work grow faster than the input. An instance of
-  // `weight` properties costs that many, since each is visited in turn.
-  std::int32_t TakeEmptyItems(std::int32_t count, std::int32_t weight = 1);
-  // How many of a list's `count` items to read: all of a short list, else
-  // enough for every item the input left can hold and, when it cannot hold
-  // them all, one more, whose read finds the end of the input. Items that
-  // consume no input are taken from the body's allowance.
-  std::int32_t ItemsToRead(std::int32_t count, std::int32_t type);
   std::uint64_t BytesLeft() const { return input ? input->BytesLeft() : 0; }
   // True once the input ended inside the data read: a binary read or skip
   // ran past the end, or an ASCII word was wanted and none was left. An ASCII
   // word that ends at the very end of the input is read in full.
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
 
-  std::uint64_t emptyItemsLeft;  // what TakeEmptyItems may still give in this body
+  BodyBudget budget;
+  KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };

@@ -67,7 +67,8 @@ int KAVbinBufferedInput::Open(const char* path) {
   }
   ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
   std::uint64_t fileSize = std::uint64_t(info.st_size);
-  std::size_t window = std::size_t(std::min<std::uint64_t>(kBufferSize, std::max<std::uint64_t>(fileSize, 4096)));
+  std::size_t window =
+      std::size_t(std::min<std::uint64_t>(windowSize, std::max<std::uint64_t>(fileSize, 4096)));
   storage = static_cast<char*>(std::malloc(window));
   if (!storage) {
     error = std::strerror(ENOMEM);

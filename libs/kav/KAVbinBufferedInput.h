@@ -31,6 +31,10 @@ public:
   // Size of the file window; memory inputs are served whole.
   static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 
+  // The window of the files opened from now on, in bytes (0: kBufferSize, the
+  // default). A small window makes readers meet its ends often; for tests.
+  void SetWindowSize(std::size_t bytes) { windowSize = bytes > 0 ? bytes : kBufferSize; }
+
   KAVbinBufferedInput();
   ~KAVbinBufferedInput();
   KAVbinBufferedInput(const KAVbinBufferedInput&) = delete;
@@ -168,6 +172,7 @@ private:
   std::uint64_t size;
   char* storage;              // the file window or the copied memory block
   std::size_t storageSize;
+  std::size_t windowSize = kBufferSize;  // the window of files opened next
   int fd;                     // -1 for a memory input
   bool isOpen;
   bool eof;

@@ -149,6 +149,44 @@ TEST_P(BodyBounds, HugeListCountsOnATinyFile) {
   }
 }
 
+// A header that ends the input, with no byte behind "end_header": elements
+// of no instances, or of instances that read nothing, read nothing and
+// cannot be cut short; the first element that wants a byte is.
+TEST_P(BodyBounds, AHeaderThatEndsTheInputCutsOnlyAnElementThatWantsData) {
+  const struct {
+    const char* label;
+    std::vector<const char*> declarations;
+    std::vector<std::string> parses;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"elements of no instances",
+       {"element vertex 0", "property float x", "element face 0", "property list uchar int vertex_indices",
+        "element edge 0", "property int a"},
+       {"parse 0 vertex", "parse 0 face", "parse 0 edge"},
+       {}},
+      {"instances that read nothing, then faces that want data",
+       {"element vertex 5", "element face 3", "property list uchar int vertex_indices", "element edge 0"},
+       {"parse 5 vertex", "parse 3 face"},
+       {Warning("face", 0, 3)}},
+      {"no instances, then an element that wants data",
+       {"element vertex 0", "property float x", "element edge 2", "property int a", "element face 0"},
+       {"parse 0 vertex", "parse 2 edge"},
+       {Warning("edge", 0, 2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    PlyWriter file(GetParam());
+    for (const char* line : c.declarations) file.Declare(line);
+    std::string header = file.Header();
+    header.pop_back();  // the line feed behind "end_header"
+    SceneReader in(header);
+    EXPECT_EQ(in.EchoLines("parse"), c.parses);
+    EXPECT_EQ(in.Warnings(), c.warnings);
+    EXPECT_TRUE(in.Points().empty());
+    EXPECT_TRUE(in.Faces().empty());
+  }
+}
+
 // Instances that consume no input are capped at one per byte left, without a
 // warning, and the body goes on behind them.
 TEST_P(BodyBounds, InstancesThatReadNothingAreCappedByTheBytesLeft) {
@@ -238,9 +276,10 @@ TEST(BodyBoundsBinary, ReadsOfTypesThatReadNothingConsumeNothing) {
   }
 }
 
-// Instances that read nothing cost a visit per property: their number shrinks
-// with their width, so a long header cannot multiply the work of the body.
-TEST(BodyBoundsBinary, EmptyInstancesCostTheirPropertiesFromTheAllowance) {
+// Properties that read nothing take no step: a long header of them costs
+// the body no work. Instances left with no step at all are capped at one
+// per byte of the allowance, and faces made by nothing are none.
+TEST(BodyBoundsBinary, PropertiesThatReadNothingTakeNoStep) {
   PlyWriter file(PlyEncoding::LittleEndian);
   file.Declare("element vertex 2147483647");
   for (int p = 0; p < 50; ++p) file.Declare("property ply x");
@@ -248,9 +287,11 @@ TEST(BodyBoundsBinary, EmptyInstancesCostTheirPropertiesFromTheAllowance) {
   for (int p = 0; p < 40; ++p) file.Declare("property ply flags");
   file.Raw(std::string(1000, 'x'));
   SceneReader in(file.Bytes());
-  EXPECT_EQ(in.Points().size(), 1000u / 50);
+  EXPECT_EQ(in.Points().size(), 1000u);
   EXPECT_TRUE(in.Faces().empty()) << "no face reads a list";
   EXPECT_TRUE(in.Warnings().empty());
+  // Each element's line, each of the 90 records planned, and each point.
+  EXPECT_EQ(in.reader.Budget().Visits(), 2u + 90u + 1000u);
 }
 
 }  // namespace

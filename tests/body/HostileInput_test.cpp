@@ -55,7 +55,7 @@ std::int64_t IndexCount(const pObject& object) {
 
 // The parse the host runs, header to summary, with the heap it leaves while
 // the reader still holds the scene, and what it printed past its output
-// stream (a list coordinate's refusal, once per instance).
+// stream (a list coordinate's refusal, once per body).
 struct FullParse {
   explicit FullParse(const std::string& bytes) : in(bytes) {
     CapturedStdout direct;
@@ -294,9 +294,10 @@ TEST_P(HostileInput, EveryTypeWordInEveryTypePosition) {
   }
 }
 
-// A list coordinate reads nothing and prints its refusal once per instance:
+// A list coordinate reads nothing and prints its refusal once per body:
 // many of them in one element must not multiply the instances the cap
-// allows, or a small file prints (and costs) far more than its size.
+// allows, nor print a line per instance, or a small file prints (and costs)
+// far more than its size.
 TEST_P(HostileInput, InstancesThatReadNothingCostOneStepPerByteWhateverTheirProperties) {
   PlyWriter file(GetParam());
   file.Declare("element vertex 2147483647");
@@ -307,7 +308,7 @@ TEST_P(HostileInput, InstancesThatReadNothingCostOneStepPerByteWhateverTheirProp
   FullParse parse(bytes);
   const std::size_t refusals = LinesStartingWith(parse.stdoutText, "*** error ParserPly::ReadProperty").size();
   ASSERT_EQ(parse.status, STATUS_OK);
-  EXPECT_LE(refusals, bytes.size());
+  EXPECT_EQ(refusals, 64u);
   EXPECT_LE(parse.Main()->vertices->CountItems(), std::int32_t(file.Body().size()));
 }
 

@@ -379,6 +379,30 @@ TEST_F(KAVbinBufferedInputFile, EmptyFileEndsAtTheFirstRead) {
   EXPECT_FALSE(in.Eof());
 }
 
+// A window set small holds no more than its size, and the file reads back
+// whole through it; the next input opened with the default gets the default.
+TEST_F(KAVbinBufferedInputFile, ASmallWindowHoldsItsSizeAndReadsTheFileWhole) {
+  const Bytes bytes = Pattern(1000);
+  const std::string path = WriteFile("windowed.bin", bytes);
+  KAVbinBufferedInput in;
+  in.SetWindowSize(7);
+  ASSERT_EQ(in.Open(path.c_str()), 0) << in.Error();
+  Bytes back;
+  char c;
+  while (in.ReadByte(c)) {
+    EXPECT_LE(in.Available(), 6u);
+    back.push_back(static_cast<unsigned char>(c));
+  }
+  EXPECT_TRUE(back == bytes);
+  EXPECT_TRUE(in.Rewind());
+  EXPECT_TRUE(in.Want(7));
+  EXPECT_FALSE(in.Want(8)) << "more than the window";
+
+  in.SetWindowSize(0);
+  ASSERT_EQ(in.Open(path.c_str()), 0) << in.Error();
+  EXPECT_TRUE(in.Want(bytes.size()));
+}
+
 // A file of two and a bit windows, so reads and skips cross window boundaries.
 class KAVbinBufferedInputLargeFile : public KAVbinBufferedInputFile {
 protected:
