@@ -76,7 +76,7 @@ TEST(HeaderOutOfMemory, AFailedNameCopyThrowsAndLeavesNoRecordWithoutAName) {
   EXPECT_EQ(failures, kNames);
 }
 
-// Through the framework: the parse gives ENOMEM and no scene, whether the
+// Through the framework: the parse fails with ENOMEM and no scene, whether the
 // header ran out of memory while the input was identified or while it was
 // parsed, and the output is not left silenced.
 TEST(HeaderOutOfMemory, TheParseFailsAsOutOfMemory) {
@@ -87,7 +87,8 @@ TEST(HeaderOutOfMemory, TheParseFailsAsOutOfMemory) {
     const std::int32_t status = in.reader.Parse();
     EXPECT_FALSE(FailureStillAhead());
     FailStrdupAfter(-1);
-    EXPECT_EQ(status, ENOMEM);
+    EXPECT_EQ(status, KAV_PARSE_FAILED);
+    EXPECT_EQ(in.reader.Failure(), ENOMEM);
     EXPECT_EQ(in.reader.result, nullptr);
     EXPECT_FALSE(in.output.IsSilent());
   }
