@@ -1,9 +1,12 @@
-// Body reader - the "vertex" element into the points of the scene object.
+// Body reader - the "vertex" element into the points of the scene object and their attributes.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "ColourComponent.h"
 #include "ElementPlan.h"
 #include "ReadBinaryValue.h"
+#include "VertexArrays.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
@@ -18,6 +21,79 @@ float SingleAt(const char* data, bool swap) {
   return value;
 }
 
+// Every uchar colour component, scaled as ColourComponent scales it.
+const std::array<float, 256> kUcharColours = [] {
+  std::array<float, 256> table{};
+  for (int i = 0; i < 256; ++i) table[std::size_t(i)] = ColourComponent(TOKEN_UCHAR, float(i));
+  return table;
+}();
+
+bool AllOfType(const FixedValue* slots, int count, std::int32_t type) {
+  for (int s = 0; s < count; ++s)
+    if (!slots[s].present || slots[s].type != type) return false;
+  return true;
+}
+
+// How fixed-width instances with attributes are decoded: the usual layouts
+// (float coordinates and normals, uchar colours) straight from their bytes,
+// any other value by its type.
+struct FixedLayout {
+  explicit FixedLayout(const VertexPlan& plan)
+      : slots(plan.slots), floatPoint(AllOfType(plan.slots, 3, TOKEN_FLOAT)),
+        floatNormal(AllOfType(plan.slots + kNormalSlot, 3, TOKEN_FLOAT)), ucharColour(plan.colours) {
+    for (int c = 0; c < 4; ++c) {
+      const FixedValue& slot = plan.slots[kColourSlot + c];
+      ucharColour = ucharColour && (!slot.present || slot.type == TOKEN_UCHAR);
+    }
+  }
+
+  // The values of the slots from `first` to before `end` that are present.
+  void Decode(const char* data, bool swap, int first, int end, VertexRecord& record) const {
+    for (int s = first; s < end; ++s)
+      if (slots[s].present)
+        binary_value::Decode(slots[s].type, data + slots[s].offset, swap, record.values[s]);
+  }
+
+  void Add(const char* data, bool swap, VertexArrays& arrays) const {
+    VertexRecord record;
+    float* v = record.values;
+    if (floatPoint) {
+      for (int s = 0; s < 3; ++s) v[s] = SingleAt(data + slots[s].offset, swap);
+    } else {
+      Decode(data, swap, 0, 3, record);
+    }
+    if (arrays.normals) {
+      if (floatNormal) {
+        for (int s = kNormalSlot; s < kNormalSlot + 3; ++s) v[s] = SingleAt(data + slots[s].offset, swap);
+      } else {
+        Decode(data, swap, kNormalSlot, kNormalSlot + 3, record);
+      }
+    }
+    if (arrays.texCoords) Decode(data, swap, kTexCoordSlot, kTexCoordSlot + 2, record);
+    if (!ucharColour || !arrays.colours) {
+      if (arrays.colours) Decode(data, swap, kColourSlot, kColourSlot + 4, record);
+      arrays.Add(record);
+      return;
+    }
+    // Uchar colours, already scaled: the rest goes in as Add would put it.
+    pColour colour;
+    float* c = &colour.red;
+    for (int s = 0; s < 4; ++s) {
+      const FixedValue& slot = slots[kColourSlot + s];
+      if (slot.present) c[s] = kUcharColours[std::uint8_t(data[slot.offset])];
+    }
+    static_assert(sizeof(pColour) == 4 * sizeof(float), "a colour is its four components");
+    arrays.points.AddItem(pPoint3(v[0], v[1], v[2]));
+    if (arrays.normals)
+      arrays.normals->AddItem(pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]));
+    arrays.colours->AddItem(colour);
+    if (arrays.texCoords) arrays.texCoords->AddItem(pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]));
+  }
+
+  const FixedValue* slots;
+  bool floatPoint, floatNormal, ucharColour;
+};
+
 }  // namespace
 
 ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement& element) {
@@ -27,8 +103,15 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
   // exactly, and never grows. Instances that consume input stop at the end
   // of it; those that do not are taken from the body's allowance.
   const BodyBudget::Instances instances = budget.ForElement(element.count, plan.instanceBytes, plan.Steps());
-  object.vertices->SetAlloc(instances.room, 0);
-  if (instances.toRead == 0) return {0, false};
+  VertexArrays arrays(object, plan, instances.room);
+  // Every attribute array ends with one item per point, whatever way the
+  // reader leaves.
+  struct Finished {
+    VertexArrays& arrays;
+    ~Finished() { arrays.Finish(); }
+  } finished{arrays};
+  const std::int32_t toRead = instances.toRead;
+  if (toRead == 0) return {0, false};
 
   // A coordinate that is a list reads nothing: it is refused once, as the
   // first instance would meet it, not again for every instance.
@@ -40,9 +123,9 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
 
   // Instances without steps read nothing and cannot be cut short.
   if (plan.steps.empty()) {
-    for (std::int32_t i = 0; i < instances.toRead; ++i) object.vertices->AddItem(pPoint3());
-    budget.Visit(std::uint64_t(instances.toRead));
-    return {instances.toRead, false};
+    for (std::int32_t i = 0; i < toRead; ++i) arrays.Add(VertexRecord());
+    budget.Visit(std::uint64_t(toRead));
+    return {toRead, false};
   }
 
   // Every instance read, and the one the input ends in, takes every step.
@@ -51,60 +134,53 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
     return done;
   };
   std::int32_t i = 0;
-  if (inPlaceInput && plan.fixedWidth > 0) i = ReadFixedVertices(plan, *object.vertices, instances.toRead);
+  if (inPlaceInput && plan.fixedWidth > 0) i = ReadFixedVertices(plan, arrays, toRead);
   const bool ascii = inPlaceInput && format == TOKEN_ASCII;
-  for (; i < instances.toRead; ++i) {
+  for (; i < toRead; ++i) {
     // Runs of plain ASCII instances are read in place; the one that stops a
     // run takes the general path below.
     if (ascii) {
-      i += ReadAsciiVertices(plan, *object.vertices, instances.toRead - i);
-      if (i == instances.toRead) break;
+      i += ReadAsciiVertices(plan, arrays, toRead - i);
+      if (i == toRead) break;
     }
-    pPoint3 point;
-    ReadVertex(plan, point);
+    VertexRecord vertex;
+    ReadVertex(plan, vertex);
+    // An instance cut short adds neither a point nor an attribute.
     if (InputCut()) return visited({i, true});
-    object.vertices->AddItem(point);
+    arrays.Add(vertex);
   }
-  return visited({instances.toRead, false});
+  return visited({toRead, false});
 }
 
-void ParserPly::ReadVertex(const VertexPlan& plan, pPoint3& point) {
+void ParserPly::ReadVertex(const VertexPlan& plan, VertexRecord& vertex) {
   for (const PlanStep& step : plan.steps) {
-    switch (step.action) {
-      case StepAction::X:
-        ReadProperty(*step.property, point.x);
-        break;
-      case StepAction::Y:
-        ReadProperty(*step.property, point.y);
-        break;
-      case StepAction::Z:
-        ReadProperty(*step.property, point.z);
-        break;
-      default:
-        SkipProperty(*step.property);
-        break;
-    }
+    if (step.action == StepAction::Skip)
+      SkipProperty(*step.property);
+    else
+      ReadProperty(*step.property, vertex.values[SlotOf(step.action)]);
   }
 }
 
-std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices,
+std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, VertexArrays& arrays,
                                           std::int32_t instances) {
   using binary_value::Decode;
   const std::size_t width = plan.fixedWidth;
   const bool swap = input->SwapsBytes();
-  const FixedValue& x = plan.coordinates[0];
-  const FixedValue& y = plan.coordinates[1];
-  const FixedValue& z = plan.coordinates[2];
-  // Single-precision coordinates, the usual kind, are copied as they are.
-  const bool floats = x.present && y.present && z.present && x.type == TOKEN_FLOAT && y.type == TOKEN_FLOAT &&
-                      z.type == TOKEN_FLOAT;
+  const FixedValue& x = plan.slots[0];
+  const FixedValue& y = plan.slots[1];
+  const FixedValue& z = plan.slots[2];
+  CorvelArray<pPoint3>& vertices = arrays.points;
+  const FixedLayout layout(plan);
   std::int32_t done = 0;
   // Whole instances are decoded where they lie in the input's window; one
   // that the window cannot hold in full is left to the caller's reads.
   while (done < instances && input->Want(width)) {
     const std::size_t whole = std::min<std::size_t>(input->Available() / width, std::size_t(instances - done));
     const char* data = input->Data();
-    if (floats) {
+    if (arrays.attributes) {
+      for (std::size_t k = 0; k < whole; ++k, data += width) layout.Add(data, swap, arrays);
+    } else if (layout.floatPoint) {
+      // Single-precision coordinates, the usual kind, are copied as they are.
       for (std::size_t k = 0; k < whole; ++k, data += width) {
         pPoint3 point;
         point.x = SingleAt(data + x.offset, swap);
