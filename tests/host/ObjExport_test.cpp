@@ -265,6 +265,38 @@ TEST_P(OstrelObjFloats, CoordinatesReadBackBitForBitInTheShortestText) {
 
 PLY_ALL_ENCODINGS(OstrelObjFloats);
 
+// Real files from assimp-testmodels: a face list named "vertex_index", and
+// normals, texture coordinates and colours that reach the OBJ for every
+// vertex.
+TEST(OstrelObj, AssimpTestModelsKeepTheirFacesAndAttributes) {
+  const struct {
+    const char* file;
+    std::size_t faces;
+    bool normals, texCoords, colours;
+  } cases[] = {
+      {"cube.ply", 6, false, false, false},  {"Wuson.ply", 3732, true, true, false},
+      {"cube_uv.ply", 6, true, true, false}, {"float-color.ply", 1, false, false, true},
+      {"points.ply", 0, true, false, true},  {"pond.0.ply", 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string model = std::string(ASSIMP_MODELS_DIR) + "/PLY/" + c.file;
+    if (!FileExists(model)) GTEST_SKIP() << "no " << model << " (Debian: assimp-testmodels)";
+    ScratchDir dir;
+    const std::string out = dir.Path("model.obj");
+    const OstrelRun run = RunOstrel({"-q", "--obj", out, model});
+    // pond.0.ply ends three vertices short of its count.
+    EXPECT_EQ(run.status, std::string(c.file) == "pond.0.ply" ? 3 : 0) << run.err;
+    ObjMesh mesh;
+    ASSERT_TRUE(ParseObj(ReadFileText(out), mesh));
+    ASSERT_FALSE(mesh.points.empty());
+    EXPECT_EQ(mesh.faces.size(), c.faces);
+    EXPECT_EQ(mesh.normals.size(), c.normals ? mesh.points.size() : 0);
+    EXPECT_EQ(mesh.texCoords.size(), c.texCoords ? mesh.points.size() : 0);
+    EXPECT_EQ(mesh.colours.size(), c.colours ? mesh.points.size() : 0);
+  }
+}
+
 TEST(OstrelObj, FacesOutsideTheObjectAreLeftOutAndCountedOnce) {
   ScratchDir dir;
   std::string file = dir.Write("holes.ply",
