@@ -34,64 +34,96 @@ bool AllOfType(const FixedValue* slots, int count, std::int32_t type) {
   return true;
 }
 
-// How fixed-width instances with attributes are decoded: the usual layouts
-// (float coordinates and normals, uchar colours) straight from their bytes,
-// any other value by its type.
+// Whether an array has room for `count` more items without growing.
+template <typename T>
+bool HasRoom(const CorvelArray<T>* items, std::size_t count) {
+  return !items || std::size_t(items->alloc - items->count) >= count;
+}
+
+// Appends `count` items written by `make(k, item)` straight into the
+// array's storage, which has room for them.
+template <typename T, typename Make>
+void Append(CorvelArray<T>& items, std::size_t count, Make make) {
+  T* const slot = items.GetItems() + items.CountItems();
+  for (std::size_t k = 0; k < count; ++k) {
+    T item;
+    make(k, item);
+    std::memcpy(static_cast<void*>(slot + k), &item, sizeof item);
+  }
+  items.count += std::int32_t(count);
+}
+
+// How fixed-width instances with attributes are decoded: the usual layout
+// (float coordinates, normals and texture coordinates, uchar colours)
+// straight from its bytes into the arrays' storage, array by array; any
+// other one instance by instance, each value by its type.
 struct FixedLayout {
   explicit FixedLayout(const VertexPlan& plan)
-      : slots(plan.slots), floatPoint(AllOfType(plan.slots, 3, TOKEN_FLOAT)),
-        floatNormal(AllOfType(plan.slots + kNormalSlot, 3, TOKEN_FLOAT)), ucharColour(plan.colours) {
+      : slots(plan.slots), floatPoint(AllOfType(plan.slots, 3, TOKEN_FLOAT)) {
+    bool ucharColour = true;
     for (int c = 0; c < 4; ++c) {
       const FixedValue& slot = plan.slots[kColourSlot + c];
       ucharColour = ucharColour && (!slot.present || slot.type == TOKEN_UCHAR);
     }
+    usual = floatPoint && (!plan.normals || AllOfType(plan.slots + kNormalSlot, 3, TOKEN_FLOAT)) &&
+            (!plan.colours || ucharColour) &&
+            (!plan.texCoords || AllOfType(plan.slots + kTexCoordSlot, 2, TOKEN_FLOAT));
   }
 
-  // The values of the slots from `first` to before `end` that are present.
-  void Decode(const char* data, bool swap, int first, int end, VertexRecord& record) const {
-    for (int s = first; s < end; ++s)
-      if (slots[s].present)
-        binary_value::Decode(slots[s].type, data + slots[s].offset, swap, record.values[s]);
-  }
-
+  // One instance, each value present decoded by its type.
   void Add(const char* data, bool swap, VertexArrays& arrays) const {
     VertexRecord record;
-    float* v = record.values;
-    if (floatPoint) {
-      for (int s = 0; s < 3; ++s) v[s] = SingleAt(data + slots[s].offset, swap);
-    } else {
-      Decode(data, swap, 0, 3, record);
-    }
+    for (int s = 0; s < kVertexSlots; ++s)
+      if (slots[s].present)
+        binary_value::Decode(slots[s].type, data + slots[s].offset, swap, record.values[s]);
+    arrays.Add(record);
+  }
+
+  // `count` instances of the usual layout, when every array has room for
+  // them; false, with nothing read, otherwise.
+  bool AddUsual(const char* data, std::size_t width, std::size_t count, bool swap,
+                VertexArrays& arrays) const {
+    if (!usual || !HasRoom(&arrays.points, count) || !HasRoom(arrays.normals, count) ||
+        !HasRoom(arrays.colours, count) || !HasRoom(arrays.texCoords, count))
+      return false;
+    // The offsets in locals: the stores into the arrays could alias the plan.
+    std::size_t at[kVertexSlots];
+    for (int s = 0; s < kVertexSlots; ++s) at[s] = slots[s].offset;
+    const auto single = [&](std::size_t k, int s) { return SingleAt(data + k * width + at[s], swap); };
+    Append(arrays.points, count,
+           [&](std::size_t k, pPoint3& point) { point = pPoint3(single(k, 0), single(k, 1), single(k, 2)); });
     if (arrays.normals) {
-      if (floatNormal) {
-        for (int s = kNormalSlot; s < kNormalSlot + 3; ++s) v[s] = SingleAt(data + slots[s].offset, swap);
-      } else {
-        Decode(data, swap, kNormalSlot, kNormalSlot + 3, record);
-      }
+      Append(*arrays.normals, count, [&](std::size_t k, pVector3& normal) {
+        normal = pVector3(single(k, kNormalSlot), single(k, kNormalSlot + 1), single(k, kNormalSlot + 2));
+      });
     }
-    if (arrays.texCoords) Decode(data, swap, kTexCoordSlot, kTexCoordSlot + 2, record);
-    if (!ucharColour || !arrays.colours) {
-      if (arrays.colours) Decode(data, swap, kColourSlot, kColourSlot + 4, record);
-      arrays.Add(record);
-      return;
+    if (arrays.colours) {
+      // A component no property names keeps its default.
+      bool present[4];
+      for (int c = 0; c < 4; ++c) present[c] = slots[kColourSlot + c].present;
+      const std::size_t* const c = at + kColourSlot;
+      const auto component = [&](std::size_t k, int i, float& value) {
+        if (present[i]) value = kUcharColours[std::uint8_t(data[k * width + c[i]])];
+      };
+      Append(*arrays.colours, count, [&](std::size_t k, pColour& colour) {
+        colour = pColour();
+        component(k, 0, colour.red);
+        component(k, 1, colour.green);
+        component(k, 2, colour.blue);
+        component(k, 3, colour.alpha);
+      });
     }
-    // Uchar colours, already scaled: the rest goes in as Add would put it.
-    pColour colour;
-    float* c = &colour.red;
-    for (int s = 0; s < 4; ++s) {
-      const FixedValue& slot = slots[kColourSlot + s];
-      if (slot.present) c[s] = kUcharColours[std::uint8_t(data[slot.offset])];
+    if (arrays.texCoords) {
+      Append(*arrays.texCoords, count, [&](std::size_t k, pTexCoord& texCoord) {
+        texCoord = pTexCoord(single(k, kTexCoordSlot), single(k, kTexCoordSlot + 1));
+      });
     }
-    static_assert(sizeof(pColour) == 4 * sizeof(float), "a colour is its four components");
-    arrays.points.AddItem(pPoint3(v[0], v[1], v[2]));
-    if (arrays.normals)
-      arrays.normals->AddItem(pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]));
-    arrays.colours->AddItem(colour);
-    if (arrays.texCoords) arrays.texCoords->AddItem(pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]));
+    return true;
   }
 
   const FixedValue* slots;
-  bool floatPoint, floatNormal, ucharColour;
+  bool floatPoint;
+  bool usual = false;
 };
 
 }  // namespace
@@ -178,7 +210,8 @@ std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, VertexArrays& 
     const std::size_t whole = std::min<std::size_t>(input->Available() / width, std::size_t(instances - done));
     const char* data = input->Data();
     if (arrays.attributes) {
-      for (std::size_t k = 0; k < whole; ++k, data += width) layout.Add(data, swap, arrays);
+      if (!layout.AddUsual(data, width, whole, swap, arrays))
+        for (std::size_t k = 0; k < whole; ++k, data += width) layout.Add(data, swap, arrays);
     } else if (layout.floatPoint) {
       // Single-precision coordinates, the usual kind, are copied as they are.
       for (std::size_t k = 0; k < whole; ++k, data += width) {
