@@ -14,29 +14,16 @@
 // Floating-point values, and those of codes that name none of the eight
 // types, are kept as they are.
 inline float ColourComponent(std::int32_t type, float decoded) {
-  float low, high;
-  switch (type) {
-    case TOKEN_CHAR:
-      low = float(INT8_MIN), high = float(INT8_MAX);
-      break;
-    case TOKEN_UCHAR:
-      low = 0, high = float(UINT8_MAX);
-      break;
-    case TOKEN_SHORT:
-      low = float(INT16_MIN), high = float(INT16_MAX);
-      break;
-    case TOKEN_USHORT:
-      low = 0, high = float(UINT16_MAX);
-      break;
-    case TOKEN_INT:
-      low = float(INT32_MIN), high = float(INT32_MAX);
-      break;
-    case TOKEN_UINT:
-      low = 0, high = float(UINT32_MAX);
-      break;
-    default:
-      return decoded;
-  }
-  const float kept = decoded < low ? low : decoded > high ? high : decoded;
-  return kept / high;
+  // The range of each integer type, TOKEN_CHAR to TOKEN_UINT.
+  static constexpr struct {
+    float low, high;
+  } kRanges[] = {
+      {float(INT8_MIN), float(INT8_MAX)},   {0, float(UINT8_MAX)},
+      {float(INT16_MIN), float(INT16_MAX)}, {0, float(UINT16_MAX)},
+      {float(INT32_MIN), float(INT32_MAX)}, {0, float(UINT32_MAX)},
+  };
+  if (type < TOKEN_CHAR || type > TOKEN_UINT) return decoded;
+  const auto& range = kRanges[type - TOKEN_CHAR];
+  const float kept = decoded < range.low ? range.low : decoded > range.high ? range.high : decoded;
+  return kept / range.high;
 }

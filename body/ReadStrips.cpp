@@ -1,5 +1,6 @@
 // Body reader - the "tristrips" element into triangles, which join the faces once the body ends.
 #include "ElementPlan.h"
+#include "ReadIndices.h"
 #include "StripTriangles.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
@@ -24,22 +25,14 @@ ParserPly::ElementRead ParserPly::ReadStrips(StripTriangles& triangles, const pl
         SkipProperty(property);
         continue;
       }
-      std::int32_t declared = 0;
-      ReadValue(property.countType, declared);
-      // A negative count reads no indices and leaves the strips of an
-      // earlier list of the instance, as it leaves a face.
-      if (declared < 0) continue;
-      const std::int32_t n = budget.ItemsToRead(declared, property.type);
-      budget.Visit(std::uint64_t(n));
-      // The instance's last list makes its strips.
-      triangles.Truncate(before);
-      triangles.StartStrip();
-      for (std::int32_t k = 0; k < n; ++k) {
-        // Each index starts at 0, as a face's does.
-        std::int32_t index = 0;
-        ReadValue(property.type, index);
-        triangles.Add(index);
-      }
+      // The instance's last list makes its strips; a negative count reads
+      // no indices and leaves those of an earlier list, as it leaves a face.
+      const auto begin = [&](std::int32_t) {
+        triangles.Truncate(before);
+        triangles.StartStrip();
+      };
+      const auto take = [&](std::int32_t, std::int32_t index) { triangles.Add(index); };
+      if (!ReadIndices(property, begin, take)) continue;
       if (InputCut()) break;
     }
     if (consumes && InputCut()) {

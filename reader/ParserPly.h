@@ -171,6 +171,9 @@ private:
   std::int32_t ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                               std::uint64_t& indicesRead);
+  // One index list of a face or a strip instance (body/ReadIndices.h).
+  template <typename Begin, typename Take>
+  bool ReadIndices(const plyProperty& property, Begin begin, Take take);
   // Consumes the words walked in the window, as the word reads would have.
   void TakeWords(const AsciiWords& words);
   // Releases the element list, with its records, and forgets currentElement.
