@@ -18,9 +18,11 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& 
   AsciiWords taken = words;  // behind the last instance read in full
   const PlanStep* const first = plan.steps.data();
   const PlanStep* const last = first + plan.steps.size();
+  // Every step fills its slot in each instance read in full, and no other
+  // slot is written: one record serves the whole run.
+  VertexRecord vertex;
   std::int32_t done = 0;
   for (; done < instances; ++done) {
-    VertexRecord vertex;
     bool read = true;
     for (const PlanStep* step = first; read && step != last; ++step) {
       read = step->action == StepAction::Skip ? words.Skip()
