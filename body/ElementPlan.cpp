@@ -128,7 +128,6 @@ VertexPlan::VertexPlan(const ParserPly::plyElement& element, bool binary)
   normals = anyOf(kNormalSlot, 3);
   colours = anyOf(kColourSlot, 4);
   texCoords = anyOf(kTexCoordSlot, 2);
-  attributes = normals || colours || texCoords;
   colourAlpha = slots[kColourSlot + 3].present;
   if (!colours) return;
   // The precision the colours can be written back in: one integer type for

@@ -83,7 +83,6 @@ struct VertexPlan : ElementPlan {
 
   FixedValue slots[kVertexSlots];
   bool normals = false, colours = false, texCoords = false;
-  bool attributes = false;  // any of the three
   // CORVEL_COLOUR_8BIT when every colour slot present is a uchar, 16BIT
   // when every one is a ushort, FLOAT otherwise; whether alpha is present.
   std::int32_t colourPrecision = CORVEL_COLOUR_FLOAT;
