@@ -8,21 +8,61 @@
 
 namespace {
 
-StepAction CoordinateAction(const char* name) {
-  if (std::strcmp(name, "x") == 0) return StepAction::X;
-  if (std::strcmp(name, "y") == 0) return StepAction::Y;
-  if (std::strcmp(name, "z") == 0) return StepAction::Z;
+bool IsCoordinate(StepAction action) {
+  return action == StepAction::X || action == StepAction::Y || action == StepAction::Z;
+}
+
+// The vertex element's names for the values it keeps, as exporters spell them.
+const struct {
+  const char* name;
+  StepAction action;
+} kVertexNames[] = {
+    {"x", StepAction::X},
+    {"y", StepAction::Y},
+    {"z", StepAction::Z},
+    {"nx", StepAction::NX},
+    {"ny", StepAction::NY},
+    {"nz", StepAction::NZ},
+    {"normal_x", StepAction::NX},
+    {"normal_y", StepAction::NY},
+    {"normal_z", StepAction::NZ},
+    {"red", StepAction::Red},
+    {"green", StepAction::Green},
+    {"blue", StepAction::Blue},
+    {"alpha", StepAction::Alpha},
+    {"diffuse_red", StepAction::Red},
+    {"diffuse_green", StepAction::Green},
+    {"diffuse_blue", StepAction::Blue},
+    {"u", StepAction::U},
+    {"v", StepAction::V},
+    {"s", StepAction::U},
+    {"t", StepAction::V},
+    {"texture_u", StepAction::U},
+    {"texture_v", StepAction::V},
+    {"texture_s", StepAction::U},
+    {"texture_t", StepAction::V},
+};
+
+// A coordinate keeps its action as a list, to be refused; a list under an
+// attribute's name is no attribute and is passed over.
+StepAction VertexAction(const plyProperty& property) {
+  for (const auto& entry : kVertexNames) {
+    if (std::strcmp(property.name, entry.name) != 0) continue;
+    return property.IsList() && !IsCoordinate(entry.action) ? StepAction::Skip : entry.action;
+  }
   return StepAction::Skip;
 }
 
 StepAction ActionOf(const plyProperty& property, ElementRole role) {
   switch (role) {
     case ElementRole::Vertices:
-      return CoordinateAction(property.name);
+      return VertexAction(property);
     case ElementRole::Faces:
       // Only a list makes a face: a scalar under the name holds no indices.
-      return property.IsList() && std::strcmp(property.name, "vertex_indices") == 0 ? StepAction::Indices
-                                                                                    : StepAction::Skip;
+      return property.IsList() && (std::strcmp(property.name, "vertex_indices") == 0 ||
+                                   std::strcmp(property.name, "vertex_index") == 0)
+                 ? StepAction::Indices
+                 : StepAction::Skip;
     case ElementRole::Other:
       break;
   }
@@ -45,8 +85,7 @@ ElementPlan::ElementPlan(const ParserPly::plyElement& element, ElementRole role,
   for (std::int32_t i = 0; i < n; ++i) {
     const plyProperty& property = *element.properties[i];
     const StepAction action = ActionOf(property, role);
-    const bool coordinate = action == StepAction::X || action == StepAction::Y || action == StepAction::Z;
-    if (coordinate && property.IsList()) {
+    if (IsCoordinate(action) && property.IsList()) {
       refused.push_back(&property);
       continue;
     }
@@ -71,17 +110,35 @@ ElementPlan::ElementPlan(const ParserPly::plyElement& element, ElementRole role,
 
 VertexPlan::VertexPlan(const ParserPly::plyElement& element, bool binary)
     : ElementPlan(element, ElementRole::Vertices, binary) {
-  if (fixedWidth == 0) return;
   std::size_t offset = 0;
   for (const PlanStep& step : steps) {
     if (step.action != StepAction::Skip) {
-      FixedValue& coordinate = coordinates[int(step.action) - int(StepAction::X)];
-      coordinate.present = true;
-      coordinate.type = step.type;
-      coordinate.offset = offset;
+      FixedValue& slot = slots[SlotOf(step.action)];
+      slot.present = true;
+      slot.type = step.type;
+      slot.offset = offset;
     }
     offset += std::size_t(step.width);
   }
+  const auto anyOf = [this](int first, int count) {
+    for (int s = first; s < first + count; ++s)
+      if (slots[s].present) return true;
+    return false;
+  };
+  normals = anyOf(kNormalSlot, 3);
+  colours = anyOf(kColourSlot, 4);
+  texCoords = anyOf(kTexCoordSlot, 2);
+  colourAlpha = slots[kColourSlot + 3].present;
+  if (!colours) return;
+  // The precision the colours can be written back in: one integer type for
+  // every component present.
+  bool uchars = true, ushorts = true;
+  for (int s = kColourSlot; s < kColourSlot + 4; ++s) {
+    if (!slots[s].present) continue;
+    uchars = uchars && slots[s].type == TOKEN_UCHAR;
+    ushorts = ushorts && slots[s].type == TOKEN_USHORT;
+  }
+  colourPrecision = uchars ? CORVEL_COLOUR_8BIT : ushorts ? CORVEL_COLOUR_16BIT : CORVEL_COLOUR_FLOAT;
 }
 
 FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary)

@@ -1,6 +1,7 @@
 // Body reader - runs of ASCII vertex and face instances read where they lie in the input's window.
 #include "AsciiWords.h"
 #include "ElementPlan.h"
+#include "VertexArrays.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
@@ -10,35 +11,25 @@ void ParserPly::TakeWords(const AsciiWords& words) {
   tokenEnd = words.LastEnd();
 }
 
-std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices,
+std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays,
                                           std::int32_t instances) {
   if (!plan.scalars || !inPlaceInput) return 0;
   AsciiWords words(*inPlaceInput);
   AsciiWords taken = words;  // behind the last instance read in full
   const PlanStep* const first = plan.steps.data();
   const PlanStep* const last = first + plan.steps.size();
+  // Every step fills its slot in each instance read in full, and no other
+  // slot is written: one record serves the whole run.
+  VertexRecord vertex;
   std::int32_t done = 0;
   for (; done < instances; ++done) {
-    pPoint3 point;
     bool read = true;
     for (const PlanStep* step = first; read && step != last; ++step) {
-      switch (step->action) {
-        case StepAction::X:
-          read = words.Read(step->type, point.x);
-          break;
-        case StepAction::Y:
-          read = words.Read(step->type, point.y);
-          break;
-        case StepAction::Z:
-          read = words.Read(step->type, point.z);
-          break;
-        default:
-          read = words.Skip();
-          break;
-      }
+      read = step->action == StepAction::Skip ? words.Skip()
+                                              : words.Read(step->type, vertex.values[SlotOf(step->action)]);
     }
     if (!read) break;
-    vertices.AddItem(point);
+    arrays.Add(vertex);
     taken = words;
   }
   TakeWords(taken);

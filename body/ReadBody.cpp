@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "StripTriangles.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
@@ -9,6 +10,7 @@ void ParserPly::ReadBody() {
   pObject* object = NewObject("main");
   SetIncomplete(std::string());
   budget.Start(format == TOKEN_ASCII);
+  StripTriangles strips;
   // The list is asked for its size before each element.
   for (std::int32_t i = 0; elements && i < elements->CountItems(); ++i) {
     const plyElement& element = *(*elements)[i];
@@ -20,6 +22,8 @@ void ParserPly::ReadBody() {
       done = ReadVertices(*object, element);
     } else if (std::strcmp(element.name, "face") == 0) {
       done = ReadFaces(*object, element);
+    } else if (std::strcmp(element.name, "tristrips") == 0) {
+      done = ReadStrips(strips, element);
     } else {
       done = SkipElement(element);
     }
@@ -31,7 +35,11 @@ void ParserPly::ReadBody() {
                               " instances";
       *output << "*** warning: " << cut.c_str() << endLine;
       SetIncomplete(cut);
-      return;
+      break;
     }
   }
+  // The strips' triangles follow the faces, whichever element came first,
+  // so that a later face element replaces only faces; a cut keeps those of
+  // the instances read in full.
+  strips.MoveTo(object->faces, material);
 }

@@ -3,6 +3,7 @@
 
 #include "ElementPlan.h"
 #include "ReadBinaryValue.h"
+#include "ReadIndices.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
 
@@ -51,23 +52,21 @@ void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face) {
       continue;
     }
 
-    std::int32_t declared = 0;
-    ReadValue(property.countType, declared);
-    // A negative count reads no indices and makes no face.
-    if (declared < 0) continue;
-    const std::int32_t n = budget.ItemsToRead(declared, property.type);
-    budget.Visit(std::uint64_t(n));
-
     std::int32_t onStack[kShortList];
-    CorvelArray<std::int32_t> onHeap(n > kShortList ? n : 0, 0);
-    std::int32_t* indices = n > kShortList ? onHeap.GetItems() : onStack;
-    for (std::int32_t i = 0; i < n; ++i) {
-      // Each index starts at 0, so a word that spells no number gives 0
-      // rather than the index before it.
-      std::int32_t index = 0;
-      ReadValue(property.type, index);
+    CorvelArray<std::int32_t> onHeap(0, 0);
+    std::int32_t* indices = onStack;
+    std::int32_t n = 0;
+    const auto begin = [&](std::int32_t count) {
+      n = count;
+      if (n <= kShortList) return;
+      onHeap.SetAlloc(n, 0);
+      indices = onHeap.GetItems();
+    };
+    const auto take = [&](std::int32_t i, std::int32_t index) {
       if (indices) indices[i] = index;
-    }
+    };
+    // A negative count reads no indices and makes no face.
+    if (!ReadIndices(property, begin, take)) continue;
     // An instance cut short by the end of the input is dropped by the caller.
     if (InputCut()) return;
 

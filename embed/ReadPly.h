@@ -35,7 +35,8 @@ struct PlyReadResult {
 // Reads the PLY file at `path`, in any of the three encodings, into a new
 // scene, the one the PLY add-on makes for ostrel: named after the file
 // without its folders, holding the object "main" (first in `objects`) with
-// the file's vertices and faces, the material every face uses and a
+// the file's vertices (with the normals, colours and texture coordinates
+// its vertex element has) and faces, the material every face uses and a
 // directional light, and fitted into the unit sphere (fitCentre and
 // fitScale; the vertices are not moved). The reader's echo lines (the
 // header, the parse lines, the scene's summary) go to `echo`, left

@@ -40,12 +40,31 @@ std::uint32_t Bits(float value) {
   std::abort();
 }
 
-// Reads every point and every index, so that the sanitizers see storage the
-// scene claims but does not hold. Aborts on a scene that breaks the scene
-// library's invariants, or that holds more points, faces and indices than
-// `size` bytes can back: each one the body reader keeps either consumed input
-// of its own or came from its allowance of one item per byte of the data
-// section, so together they are at most twice the input.
+// Every component of an attribute array's items, folded; aborts unless it
+// holds one item per point.
+template <typename T>
+std::uint32_t WalkAttribute(const CorvelArray<T>* items, std::int32_t points, const char* name) {
+  if (!items) return 0;
+  if (items->CountItems() != points) Fail("%d %s for %d points", items->CountItems(), name, points);
+  std::uint32_t fold = 0;
+  for (std::int32_t i = 0; i < items->CountItems(); ++i) {
+    float components[sizeof(T) / sizeof(float)];
+    std::memcpy(components, &(*items)[i], sizeof(T));
+    for (float component : components) fold = fold * 31 + Bits(component);
+  }
+  return fold;
+}
+
+// Reads every point, attribute and index, so that the sanitizers see
+// storage the scene claims but does not hold. Aborts on a scene that breaks
+// the scene library's invariants, or that holds more points, faces and
+// indices than `size` bytes can back: each point, face and index of a face
+// the body reader keeps either consumed input of its own or came from its
+// allowance of one item per byte of the data section, so together they are
+// at most twice the input; each index of a strip (a byte at least) makes a
+// triangle at most, four items, so strips can add four per byte.
+constexpr std::uint64_t kItemsPerByte = 6;
+
 std::uint32_t Walk(const pScene& scene, std::size_t size) {
   std::uint32_t fold = 0;
   std::uint64_t items = 0;
@@ -55,6 +74,9 @@ std::uint32_t Walk(const pScene& scene, std::size_t size) {
     const CorvelArray<pPoint3>& points = *object->vertices;
     for (std::int32_t i = 0; i < points.CountItems(); ++i)
       fold = fold * 31 + (Bits(points[i].x) ^ Bits(points[i].y) ^ Bits(points[i].z));
+    fold += WalkAttribute(object->normals, points.CountItems(), "normals");
+    fold += WalkAttribute(object->colours, points.CountItems(), "colours");
+    fold += WalkAttribute(object->texCoords, points.CountItems(), "texture coordinates");
     for (std::int32_t f = 0; f < object->faces.CountItems(); ++f) {
       const pFace* face = object->faces[f];
       if (!face || face->count < 0) Fail("face %d is missing or has a negative count", f);
@@ -64,7 +86,7 @@ std::uint32_t Walk(const pScene& scene, std::size_t size) {
     }
     items += std::uint64_t(points.CountItems()) + std::uint64_t(object->faces.CountItems());
   }
-  if (items > 2 * std::uint64_t(size))
+  if (items > kItemsPerByte * std::uint64_t(size))
     Fail("%llu points, faces and indices from %zu bytes: more than the input backs",
          static_cast<unsigned long long>(items), size);
   return fold;

@@ -12,7 +12,10 @@
 
 struct plyProperty;
 struct VertexPlan;
+struct VertexRecord;
 struct FacePlan;
+class VertexArrays;
+class StripTriangles;
 class AsciiWords;
 class pFaceList;
 
@@ -96,8 +99,11 @@ public:
   // Body reader. ReadBody needs `scene` and `material` set up: it makes the
   // object "main" in the scene and reads the data section into it, element by
   // element in header order, echoing one "parse <count> <name>" line before
-  // each. When the input ends inside an instance, that instance is dropped,
-  // a warning line is echoed and the rest of the body is not read.
+  // each: "vertex" gives the points and their attributes, "face" the faces,
+  // "tristrips" triangles, which follow the faces once the body ends; every
+  // other element is passed over. When the input ends inside an instance,
+  // that instance is dropped, a warning line is echoed and the rest of the
+  // body is not read.
   void ReadBody();
   // What an element reader did: the instances it read in full, and whether
   // the input ended inside the one after them. An element of no instances,
@@ -108,13 +114,23 @@ public:
   };
   // Storage is sized from the declared count, capped by what the input left
   // can hold, so a count the data does not back costs nothing.
+  // The points replace the object's points, and the attributes the element
+  // has replace the object's attribute arrays (those it lacks are dropped):
+  // each array then holds one item per point.
   ElementRead ReadVertices(pObject& object, const plyElement& element);
-  void ReadVertex(const VertexPlan& plan, pPoint3& point);
+  // Fills the slots of `vertex` that the plan's steps name, one step after
+  // the other; passes over the rest of the instance.
+  void ReadVertex(const VertexPlan& plan, VertexRecord& vertex);
   ElementRead ReadFaces(pObject& object, const plyElement& element);
-  // Sets `face` to a face made in `faces` from the instance's last
-  // "vertex_indices" list with a count of 0 or more; leaves it as it was
-  // otherwise. A scalar "vertex_indices" is passed over: it holds no indices.
+  // Sets `face` to a face made in `faces` from the instance's last index list
+  // ("vertex_indices" or "vertex_index") with a count of 0 or more; leaves it
+  // as it was otherwise. A scalar under those names is passed over: it holds
+  // no indices.
   void ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face);
+  // Adds to `triangles` those of the strips of each instance's last index
+  // list with a count of 0 or more, as for faces; an instance cut short adds
+  // none.
+  ElementRead ReadStrips(StripTriangles& triangles, const plyElement& element);
   ElementRead SkipElement(const plyElement& element);
 
   // The in-place readers (whole instances decoded where they lie in the
@@ -152,9 +168,12 @@ private:
   // up to `instances`, and return how many. They stop, with the rest unread,
   // at an instance whose words are not all in the window or not all plain.
   // The face reader adds the indices of the faces it read to `indicesRead`.
-  std::int32_t ReadAsciiVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices, std::int32_t instances);
+  std::int32_t ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                               std::uint64_t& indicesRead);
+  // One index list of a face or a strip instance (body/ReadIndices.h).
+  template <typename Begin, typename Take>
+  bool ReadIndices(const plyProperty& property, Begin begin, Take take);
   // Consumes the words walked in the window, as the word reads would have.
   void TakeWords(const AsciiWords& words);
   // Releases the element list, with its records, and forgets currentElement.
@@ -167,7 +186,7 @@ private:
   const char* TypeName(std::int32_t type) const;
   // Reads whole binary vertices of one width where they lie in the input's
   // window, up to `instances`; returns how many. The rest is left unread.
-  std::int32_t ReadFixedVertices(const VertexPlan& plan, CorvelArray<pPoint3>& vertices, std::int32_t instances);
+  std::int32_t ReadFixedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   // Reads framed binary face instances where they lie in the input's window
   // and adds their faces, up to `instances`; returns how many. Stops, with
   // the rest unread, at an instance the input cannot hold in full or whose

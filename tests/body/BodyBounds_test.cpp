@@ -134,6 +134,7 @@ TEST_P(BodyBounds, HugeListCountsOnATinyFile) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"face", "property list int int vertex_indices", {Warning("face", 0, 1)}},
+      {"tristrips", "property list int int vertex_index", {Warning("tristrips", 0, 1)}},
       {"edge", "property list int int links", {Warning("edge", 0, 1)}},
       {"vertex", "property list int int extra", {Warning("vertex", 0, 1)}},
   };

@@ -179,11 +179,43 @@ TEST_P(ElementReaders, OnlyTheLastListOfAnInstanceMakesItsFace) {
   EXPECT_EQ(in.Faces(), (Faces{{4, 5, 6, 7}, {8, 9, 10}, {}}));
 }
 
+// "vertex_index" is read as "vertex_indices" is, as in the cube of Assimp's
+// test models (sized type words, its only list); with both in one instance
+// the list read last makes the face, whichever name it has.
+TEST_P(ElementReaders, VertexIndexListsMakeFacesToo) {
+  file.Declare("element vertex 4").Declare("property float32 x").Declare("property float32 y");
+  file.Declare("property float32 z")
+      .Declare("element face 2")
+      .Declare("property list uint8 int32 vertex_index");
+  for (int v = 0; v < 4; ++v) XYZ(float(v & 1), float(v >> 1), 0);
+  List("uchar", "int", {0, 1, 3, 2}).EndLine();
+  List("uchar", "int", {2, 3, 1}).EndLine();
+  SceneReader cube(file.Bytes());
+  EXPECT_EQ(cube.Faces(), (Faces{{0, 1, 3, 2}, {2, 3, 1}}));
+
+  for (const bool indexFirst : {true, false}) {
+    SCOPED_TRACE(indexFirst ? "vertex_index first" : "vertex_indices first");
+    PlyWriter both(GetParam());
+    both.Declare("element face 2")
+        .Declare(indexFirst ? "property list uchar int vertex_index"
+                            : "property list uchar int vertex_indices")
+        .Declare("property uchar flags")
+        .Declare(indexFirst ? "property list uchar int vertex_indices"
+                            : "property list uchar int vertex_index");
+    for (int f = 0; f < 2; ++f) {
+      both.Put("uchar", 3).Put("int", 1).Put("int", 2).Put("int", 3).Put("uchar", 9);
+      both.Put("uchar", 4).Put("int", 4 + f).Put("int", 5).Put("int", 6).Put("int", 7).EndLine();
+    }
+    SceneReader in(both.Bytes());
+    EXPECT_EQ(in.Faces(), (Faces{{4, 5, 6, 7}, {5, 5, 6, 7}}));
+  }
+}
+
 TEST_P(ElementReaders, AFaceElementWithoutVertexIndicesAddsNoFaces) {
   // Neither a list under another name nor a scalar "vertex_indices" makes a
   // face; both are passed over with their data.
   file.Declare("element face 2")
-      .Declare("property list uchar int vertex_index")
+      .Declare("property list uchar int vertex_list")
       .Declare("property int vertex_indices")
       .Declare("property int vertex_indices_count");
   file.Declare("element vertex 1").Declare("property float x").Declare("property float y").Declare("property float z");

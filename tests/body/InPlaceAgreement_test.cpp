@@ -1,4 +1,5 @@
 // Tests - the in-place readers against the general reads, on generated and damaged files, in every window.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -6,10 +7,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "pScene.h"
 #include "support/CapturedStdout.h"
@@ -99,6 +100,43 @@ private:
     return Chance(random, oddPercent) ? PickOf(random, kOddTypes) : PickOf(random, kTypes).word;
   }
 
+  // The vertex attributes' names, in groups whose members often come
+  // together; a file takes some of each group, in part or in full.
+  static const std::vector<std::vector<const char*>>& AttributeGroups() {
+    static const std::vector<std::vector<const char*>> groups = {
+        {"nx", "ny", "nz"},
+        {"normal_x", "normal_y", "normal_z"},
+        {"red", "green", "blue", "alpha"},
+        {"diffuse_red", "diffuse_green", "diffuse_blue"},
+        {"u", "v"},
+        {"s", "t"},
+        {"texture_u", "texture_v"},
+        {"texture_s", "texture_t"},
+    };
+    return groups;
+  }
+
+  // Attributes as exporters write them (float normals and texture
+  // coordinates, uchar colours) or of any type, in full or in part, now and
+  // then a name twice.
+  void Attributes(Element& vertex) {
+    for (const std::vector<const char*>& group : AttributeGroups()) {
+      if (!Chance(random, 25)) continue;
+      const bool colour = group[0][0] == 'r' || group[0][0] == 'd';
+      const char* usual = colour ? (Chance(random, 80) ? "uchar" : "ushort") : "float";
+      const bool partial = Chance(random, 20);
+      for (const char* name : group) {
+        if (partial && Chance(random, 50)) continue;
+        vertex.properties.push_back({"", Chance(random, 75) ? usual : PickOf(random, kTypes).word, name});
+      }
+    }
+    if (Chance(random, 10) && !vertex.properties.empty()) {
+      Property again = vertex.properties[std::size_t(Pick(random, int(vertex.properties.size())))];
+      if (Chance(random, 50)) again.type = PickOf(random, kTypes).word;
+      vertex.properties.push_back(again);
+    }
+  }
+
   void Typical() {
     Element vertex{"vertex", Pick(random, 40), {}};
     const char* coordinate = Chance(random, 80) ? "float" : PickOf(random, kTypes).word;
@@ -107,9 +145,13 @@ private:
       for (const char* axis : {"nx", "ny", "nz"}) vertex.properties.push_back({"", "float", axis});
     if (Chance(random, 40))
       for (const char* colour : {"red", "green", "blue"}) vertex.properties.push_back({"", "uchar", colour});
-    Element face{"face", Pick(random, 40), {}};
+    Attributes(vertex);
+    // Now and then the attributes in another order, among the coordinates.
+    if (Chance(random, 15)) std::shuffle(vertex.properties.begin(), vertex.properties.end(), random);
+    Element face{Chance(random, 85) ? "face" : "tristrips", Pick(random, 40), {}};
     face.properties.push_back({Chance(random, 70) ? "uchar" : PickOf(random, kTypes).word,
-                               Chance(random, 70) ? "int" : PickOf(random, kTypes).word, "vertex_indices"});
+                               Chance(random, 70) ? "int" : PickOf(random, kTypes).word,
+                               Chance(random, 80) ? "vertex_indices" : "vertex_index"});
     if (Chance(random, 30)) face.properties.push_back({"", "uchar", "flags"});
     elements = {vertex, face};
     if (Chance(random, 30))
@@ -117,8 +159,9 @@ private:
   }
 
   void Wild() {
-    const char* const names[] = {"vertex", "face", "edge", "vertex", "face"};
-    const char* const properties[] = {"x", "y", "z", "vertex_indices", "red", "nx", "w"};
+    const char* const names[] = {"vertex", "face", "edge", "vertex", "face", "tristrips"};
+    const char* const properties[] = {"x",     "y",     "z", "vertex_indices", "vertex_index", "red", "nx",
+                                      "alpha", "green", "t", "texture_u",      "diffuse_blue", "w"};
     const int elementCount = 1 + Pick(random, 4);
     for (int e = 0; e < elementCount; ++e) {
       Element element{PickOf(random, names), Pick(random, 25), {}};
@@ -294,8 +337,34 @@ struct Outcome {
   std::string printed;
   std::string incomplete;
   std::vector<std::uint32_t> pointBits;
+  // Each attribute array's components, bit for bit, behind a presence mark.
+  std::vector<std::uint32_t> normalBits, colourBits, texCoordBits;
+  std::int32_t colourPrecision = -1;
+  bool colourAlpha = false;
   std::vector<std::vector<std::int32_t>> faces;
 };
+
+std::uint32_t Bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The components of every item of an attribute array, one present mark
+// first; nothing when the array is absent.
+template <typename T>
+std::vector<std::uint32_t> ComponentBits(const CorvelArray<T>* items) {
+  std::vector<std::uint32_t> bits;
+  if (!items) return bits;
+  bits.push_back(0xA77u);
+  static_assert(sizeof(T) % sizeof(float) == 0, "attributes are floats");
+  for (std::int32_t i = 0; i < items->CountItems(); ++i) {
+    float components[sizeof(T) / sizeof(float)];
+    std::memcpy(components, &(*items)[i], sizeof(T));
+    for (float component : components) bits.push_back(Bits(component));
+  }
+  return bits;
+}
 
 // A parse as the host runs it, from memory or from a file read through a
 // window of `window` bytes, with the in-place readers on or off. The file is
@@ -338,12 +407,22 @@ protected:
       const pObject& object = *scene->objects[0];
       for (std::int32_t i = 0; i < object.vertices->CountItems(); ++i) {
         const pPoint3& point = (*object.vertices)[i];
-        for (float value : {point.x, point.y, point.z}) {
-          std::uint32_t bits;
-          std::memcpy(&bits, &value, sizeof bits);
-          outcome.pointBits.push_back(bits);
-        }
+        for (float value : {point.x, point.y, point.z}) outcome.pointBits.push_back(Bits(value));
       }
+      outcome.normalBits = ComponentBits(object.normals);
+      outcome.colourBits = ComponentBits(object.colours);
+      outcome.texCoordBits = ComponentBits(object.texCoords);
+      if (object.colours) {
+        outcome.colourPrecision = object.colourPrecision;
+        outcome.colourAlpha = object.colourAlpha;
+      }
+      // Every attribute array holds one item per point.
+      for (const std::int32_t items : {object.normals ? object.normals->CountItems() : -1,
+                                       object.colours ? object.colours->CountItems() : -1,
+                                       object.texCoords ? object.texCoords->CountItems() : -1})
+        if (items >= 0) {
+          EXPECT_EQ(items, object.vertices->CountItems());
+        }
       for (std::int32_t f = 0; f < object.faces.CountItems(); ++f) {
         const pFace& face = *object.faces[f];
         outcome.faces.emplace_back(face.Indices(), face.Indices() + face.count);
@@ -358,6 +437,11 @@ protected:
     EXPECT_EQ(got.printed, expected.printed);
     EXPECT_EQ(got.incomplete, expected.incomplete);
     EXPECT_EQ(got.pointBits, expected.pointBits);
+    EXPECT_EQ(got.normalBits, expected.normalBits);
+    EXPECT_EQ(got.colourBits, expected.colourBits);
+    EXPECT_EQ(got.texCoordBits, expected.texCoordBits);
+    EXPECT_EQ(got.colourPrecision, expected.colourPrecision);
+    EXPECT_EQ(got.colourAlpha, expected.colourAlpha);
     EXPECT_EQ(got.faces, expected.faces);
   }
 

@@ -36,6 +36,23 @@ TEST(ReadPlyFile, EchoesToTheCallersStreamAsOstrelPrints) {
   EXPECT_EQ(echo.Text(), CubeEcho("ascii", "cube.ply"));
 }
 
+// The pyramid's normals and uchar colours come with the scene, one per vertex.
+TEST(ReadPlyFile, KeepsTheVertexAttributes) {
+  PlyReadResult read = ReadPlyFile(Example("pyramid.ply"));
+  ASSERT_EQ(read.status, PLY_READ_OK);
+  const pObject& model = *read.scene->objects[0];
+  ASSERT_TRUE(model.normals && model.colours);
+  EXPECT_EQ(model.texCoords, nullptr);
+  EXPECT_EQ(model.normals->CountItems(), 5);
+  ASSERT_EQ(model.colours->CountItems(), 5);
+  EXPECT_EQ(model.colourPrecision, CORVEL_COLOUR_8BIT);
+  EXPECT_FALSE(model.colourAlpha);
+  const pColour& yellow = (*model.colours)[3];
+  EXPECT_EQ(std::vector<float>({yellow.red, yellow.green, yellow.blue, yellow.alpha}),
+            std::vector<float>({1, 1, 0, 1}));
+  EXPECT_EQ((*model.normals)[4].z, 1.0f);
+}
+
 TEST(ReadPlyFile, FailuresSayWhyAndGiveNoScene) {
   struct Case {
     std::string path;

@@ -26,11 +26,31 @@ using Face = std::vector<int>;  // 0-based vertex numbers
 struct ObjMesh {
   std::vector<Point> points;
   std::vector<std::string> words;  // every coordinate as written, three per point
+  std::vector<Point> colours;      // "v x y z r g b": one per point, when any
+  std::vector<Point> normals;      // "vn" lines
+  std::vector<std::array<float, 2>> texCoords;  // "vt" lines
   std::vector<Face> faces;
 };
 
-// Reads the OBJ the host writes: "o main", then only "v x y z" and
-// "f i j k ..." lines with 1-based indices. Any other line fails.
+// Reads `count` numbers of the line into `values`; fails on a word that is
+// not a number.
+testing::AssertionResult ReadNumbers(std::istringstream& words, float* values, int count,
+                                     const std::string& line) {
+  std::string word;
+  for (int i = 0; i < count; ++i) {
+    if (!(words >> word)) return testing::AssertionFailure() << "short line: " << line;
+    char* end = nullptr;
+    values[i] = std::strtof(word.c_str(), &end);
+    if (*end) return testing::AssertionFailure() << "not a number: " << word << " in " << line;
+  }
+  return testing::AssertionSuccess();
+}
+
+// Reads the OBJ the host writes: "o main", then "v x y z" lines (with
+// "r g b" behind them when the object has colours), "vt u v" and
+// "vn x y z" lines, and "f i j k ..." lines with 1-based indices, each
+// corner naming its point, texture coordinate and normal by the vertex's own
+// number ("i", "i/i", "i//i", "i/i/i"). Any other line fails.
 testing::AssertionResult ParseObj(const std::string& text, ObjMesh& mesh) {
   std::istringstream lines(text);
   std::string line;
@@ -50,14 +70,35 @@ testing::AssertionResult ParseObj(const std::string& text, ObjMesh& mesh) {
         if (*end) return testing::AssertionFailure() << "not a number: " << word << " in " << line;
         mesh.words.push_back(word);
       }
-      if (words >> word) return testing::AssertionFailure() << "long vertex line: " << line;
       mesh.points.push_back(point);
+      if (words >> word) {
+        Point colour;
+        colour[0] = std::strtof(word.c_str(), nullptr);
+        testing::AssertionResult read = ReadNumbers(words, &colour[1], 2, line);
+        if (!read) return read;
+        mesh.colours.push_back(colour);
+      }
+      if (words >> word) return testing::AssertionFailure() << "long vertex line: " << line;
+    } else if (tag == "vn" || tag == "vt") {
+      float values[3];
+      const int count = tag == "vn" ? 3 : 2;
+      testing::AssertionResult read = ReadNumbers(words, values, count, line);
+      if (!read) return read;
+      if (words >> word) return testing::AssertionFailure() << "long line: " << line;
+      if (tag == "vn")
+        mesh.normals.push_back({values[0], values[1], values[2]});
+      else
+        mesh.texCoords.push_back({values[0], values[1]});
     } else if (tag == "f") {
       Face face;
       while (words >> word) {
         char* end = nullptr;
         long index = std::strtol(word.c_str(), &end, 10);
-        if (*end || index < 1) return testing::AssertionFailure() << "not a 1-based index: " << word;
+        if (index < 1) return testing::AssertionFailure() << "not a 1-based index: " << word;
+        // The texture coordinate and the normal are the point's own.
+        const std::string n = std::to_string(index), rest = end;
+        if (!rest.empty() && rest != "/" + n && rest != "//" + n && rest != "/" + n + "/" + n)
+          return testing::AssertionFailure() << "not a corner of the vertex's own: " << word;
         face.push_back(int(index - 1));
       }
       if (face.empty()) return testing::AssertionFailure() << "face without vertices: " << line;
@@ -73,6 +114,7 @@ struct SampleCase {
   const char* file;
   std::vector<Point> points;
   std::vector<Face> faces;
+  std::vector<Point> colours = {}, normals = {};
 };
 
 const std::vector<Point> cubePoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
@@ -100,15 +142,25 @@ TEST_P(OstrelObjSample, ReadsBackToTheSamplesPointsAndFaces) {
   ASSERT_TRUE(ParseObj(ReadFileText(out), mesh));
   EXPECT_EQ(mesh.points, c.points);
   EXPECT_EQ(mesh.faces, c.faces);
+  EXPECT_EQ(mesh.colours, c.colours);
+  EXPECT_EQ(mesh.normals, c.normals);
+  EXPECT_TRUE(mesh.texCoords.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, OstrelObjSample,
-    testing::Values(SampleCase{"cube.ply", cubePoints, cubeFaces}, SampleCase{"cube_be.ply", cubePoints, cubeFaces},
+    testing::Values(SampleCase{"cube.ply", cubePoints, cubeFaces},
+                    SampleCase{"cube_be.ply", cubePoints, cubeFaces},
                     SampleCase{"cube_le.ply", cubePoints, cubeFaces},
                     SampleCase{"pyramid.ply",
                                {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 1.5f}},
-                               {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}}),
+                               {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}},
+                               {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 1, 1}},
+                               {{-0.57735f, -0.57735f, -0.57735f},
+                                {0.57735f, -0.57735f, -0.57735f},
+                                {0.57735f, 0.57735f, -0.57735f},
+                                {-0.57735f, 0.57735f, -0.57735f},
+                                {0, 0, 1}}}),
     [](const testing::TestParamInfo<SampleCase>& info) {
       std::string name = info.param.file;
       return name.substr(0, name.find('.'));
@@ -212,6 +264,38 @@ TEST_P(OstrelObjFloats, CoordinatesReadBackBitForBitInTheShortestText) {
 }
 
 PLY_ALL_ENCODINGS(OstrelObjFloats);
+
+// Real files from assimp-testmodels: a face list named "vertex_index", and
+// normals, texture coordinates and colours that reach the OBJ for every
+// vertex.
+TEST(OstrelObj, AssimpTestModelsKeepTheirFacesAndAttributes) {
+  const struct {
+    const char* file;
+    std::size_t faces;
+    bool normals, texCoords, colours;
+  } cases[] = {
+      {"cube.ply", 6, false, false, false},  {"Wuson.ply", 3732, true, true, false},
+      {"cube_uv.ply", 6, true, true, false}, {"float-color.ply", 1, false, false, true},
+      {"points.ply", 0, true, false, true},  {"pond.0.ply", 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string model = std::string(ASSIMP_MODELS_DIR) + "/PLY/" + c.file;
+    if (!FileExists(model)) GTEST_SKIP() << "no " << model << " (Debian: assimp-testmodels)";
+    ScratchDir dir;
+    const std::string out = dir.Path("model.obj");
+    const OstrelRun run = RunOstrel({"-q", "--obj", out, model});
+    // pond.0.ply ends three vertices short of its count.
+    EXPECT_EQ(run.status, std::string(c.file) == "pond.0.ply" ? 3 : 0) << run.err;
+    ObjMesh mesh;
+    ASSERT_TRUE(ParseObj(ReadFileText(out), mesh));
+    ASSERT_FALSE(mesh.points.empty());
+    EXPECT_EQ(mesh.faces.size(), c.faces);
+    EXPECT_EQ(mesh.normals.size(), c.normals ? mesh.points.size() : 0);
+    EXPECT_EQ(mesh.texCoords.size(), c.texCoords ? mesh.points.size() : 0);
+    EXPECT_EQ(mesh.colours.size(), c.colours ? mesh.points.size() : 0);
+  }
+}
 
 TEST(OstrelObj, FacesOutsideTheObjectAreLeftOutAndCountedOnce) {
   ScratchDir dir;

@@ -1,0 +1,44 @@
+// Body reader - the "tristrips" element into triangles, which join the faces once the body ends.
+#include "ElementPlan.h"
+#include "ReadIndices.h"
+#include "StripTriangles.h"
+#include "header/plyElement.h"
+#include "reader/ParserPly.h"
+
+ParserPly::ElementRead ParserPly::ReadStrips(StripTriangles& triangles, const plyElement& element) {
+  // Index lists are named as the face element names them.
+  const ElementPlan plan(element, ElementRole::Faces, format != TOKEN_ASCII);
+  budget.Visit(std::uint64_t(element.properties.CountItems()));
+  const BodyBudget::Instances instances = budget.ForElement(element.count, plan.instanceBytes, plan.Steps());
+  // Instances that consume no input cannot be cut short.
+  const bool consumes = plan.instanceBytes > 0;
+  const auto visited = [&](ElementRead done) {
+    budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
+    return done;
+  };
+
+  for (std::int32_t i = 0; i < instances.toRead; ++i) {
+    const std::int32_t before = triangles.Count();
+    for (const PlanStep& step : plan.steps) {
+      const plyProperty& property = *step.property;
+      if (step.action != StepAction::Indices) {
+        SkipProperty(property);
+        continue;
+      }
+      // The instance's last list makes its strips; a negative count reads
+      // no indices and leaves those of an earlier list, as it leaves a face.
+      const auto begin = [&](std::int32_t) {
+        triangles.Truncate(before);
+        triangles.StartStrip();
+      };
+      const auto take = [&](std::int32_t, std::int32_t index) { triangles.Add(index); };
+      if (!ReadIndices(property, begin, take)) continue;
+      if (InputCut()) break;
+    }
+    if (consumes && InputCut()) {
+      triangles.Truncate(before);
+      return visited({i, true});
+    }
+  }
+  return visited({instances.toRead, false});
+}
