@@ -27,8 +27,12 @@
 
 namespace {
 
-// Faces, vertices or rows a thread takes at a time.
+// Faces, vertices, rows or fan triangles a thread takes at a time.
 constexpr std::int32_t kChunk = 1 << 14;
+// A fan of more triangles than this is drawn by all threads, a chunk of its
+// triangles each, once the other faces are drawn: one thread alone would
+// take as long as all of them on the rest of the scene.
+constexpr std::int32_t kSharedFanTriangles = 4 * kChunk;
 constexpr std::int32_t kRowChunk = 16;
 // Lighting needs a face's normal at every pixel it shows. Up to this many
 // corners it is worked out there from the corners; a larger polygon's is
@@ -72,6 +76,15 @@ struct ObjectWork {
 // A run of one object's vertices or items that one thread takes at a time.
 struct Chunk {
   ObjectWork* object;
+  std::int32_t from, to;
+};
+
+// A polygon drawn as a fan by all threads: its triangles (0, k, k + 1) for
+// k in [from, to) are one chunk.
+struct FanChunk {
+  const ObjectWork* object;
+  const pFace* face;
+  std::uint32_t item;
   std::int32_t from, to;
 };
 
@@ -138,6 +151,15 @@ public:
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) { Project(*c.object, c.from, c.to); });
     ForChunks(itemChunks,
               [&](const Chunk& c, Scratch& scratch) { Draw(*c.object, c.from, c.to, visible, scratch); });
+    // The visibility buffer keeps the nearest surface whatever the order of
+    // drawing, so the large fans drawn last change nothing in the image.
+    std::vector<FanChunk> fanChunks;
+    std::sort(sharedFans.begin(), sharedFans.end(),
+              [](const FanChunk& a, const FanChunk& b) { return a.item < b.item; });
+    for (const FanChunk& fan : sharedFans)
+      for (std::int32_t k = fan.from; k < fan.to; k += kChunk)
+        fanChunks.push_back({fan.object, fan.face, fan.item, k, std::min(fan.to, k + kChunk)});
+    ForChunks(fanChunks, [&](const FanChunk& c, Scratch& scratch) { DrawFan(c, visible, scratch); });
     std::sort(polygonNormals.begin(), polygonNormals.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     ForChunks(rowChunks, [&](const Chunk& c, Scratch& scratch) {
@@ -155,6 +177,7 @@ private:
   struct Scratch {
     std::vector<Pending> pending;
     PolygonNormals normals;
+    std::vector<FanChunk> fans;  // large fans left for all threads
     std::int64_t work = 0, charge = 0;  // not yet added to the shared counts
   };
 
@@ -180,11 +203,11 @@ private:
   }
 
   // Runs `step` on every chunk of the list, on all threads, each with its
-  // own scratch room; the large polygons' normals are gathered afterwards.
-  // A thread that fails (out of memory) leaves the other threads no more
-  // chunks, and its exception is thrown once they have stopped.
-  template <typename Step>
-  void ForChunks(const std::vector<Chunk>& chunks, Step step) {
+  // own scratch room; the large polygons' normals and fans are gathered
+  // afterwards. A thread that fails (out of memory) leaves the other threads
+  // no more chunks, and its exception is thrown once they have stopped.
+  template <typename Piece, typename Step>
+  void ForChunks(const std::vector<Piece>& chunks, Step step) {
     std::atomic<std::size_t> next{0};
     std::mutex gather;
     const unsigned wanted = threads ? threads : HardwareThreads();
@@ -192,9 +215,10 @@ private:
       try {
         Scratch scratch;
         for (std::size_t c; (c = next.fetch_add(1)) < chunks.size();) step(chunks[c], scratch);
-        if (scratch.normals.empty()) return;
+        if (scratch.normals.empty() && scratch.fans.empty()) return;
         std::lock_guard<std::mutex> lock(gather);
         polygonNormals.insert(polygonNormals.end(), scratch.normals.begin(), scratch.normals.end());
+        sharedFans.insert(sharedFans.end(), scratch.fans.begin(), scratch.fans.end());
       } catch (...) {
         next.store(chunks.size());
         throw;
@@ -267,6 +291,10 @@ private:
     if (count > kCornersForNormalAtPixel) scratch.normals.emplace_back(item, normal);
     if (count > kEarClipCorners) {
       if (!Charge(2 * std::int64_t(count), freeForCorners, scratch)) return false;
+      if (count - 2 > kSharedFanTriangles) {
+        scratch.fans.push_back({&o, &face, item, 1, count - 1});
+        return true;
+      }
       for (std::int32_t k = 1; k + 1 < count; ++k)
         if (!triangle(0, k, k + 1)) return false;
       return true;
@@ -277,6 +305,18 @@ private:
     for (std::int32_t t = 0; t < split.count; ++t)
       if (!triangle(split.corners[3 * t], split.corners[3 * t + 1], split.corners[3 * t + 2])) return false;
     return true;
+  }
+
+  // Draws one chunk of a large fan's triangles, charging them as DrawFace does.
+  void DrawFan(const FanChunk& c, VisibilityBuffer& visible, Scratch& scratch) {
+    if (stopped.load(std::memory_order_relaxed)) return;
+    const std::int32_t* index = c.face->Indices();
+    const ScreenVertex* screen = c.object->screen.Data();
+    for (std::int32_t k = c.from; k < c.to; ++k)
+      if (!Charge(visible.DrawTriangle(screen[index[0]], screen[index[k]], screen[index[k + 1]], c.item), kFreeWork,
+                  scratch))
+        break;
+    Settle(scratch);
   }
 
   // The unit normal of a drawable face, by the right-hand rule over its
@@ -384,6 +424,7 @@ private:
   std::vector<ObjectWork> objects;              // in numbering order
   std::vector<Chunk> vertexChunks, itemChunks;  // in object order
   PolygonNormals polygonNormals;                // sorted once drawing is done
+  std::vector<FanChunk> sharedFans;             // gathered while drawing, drawn last
 };
 
 }  // namespace

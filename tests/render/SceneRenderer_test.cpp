@@ -193,6 +193,32 @@ TEST(RenderScene, PolygonsOfAnySizeAreDrawnWhole) {
   }
 }
 
+TEST(RenderScene, TheLargestFansAreSharedAmongTheThreadsAndDrawnAlike) {
+  // A square whose corners each stand 50,000 times: a fan of 200,000
+  // triangles, all but two without area, which all threads draw together.
+  // It must come out as the plain square does, on any number of threads.
+  const ViewPlane view;
+  auto square = [&](std::int32_t repeats) {
+    auto scene = std::make_unique<TestScene>();
+    const std::int32_t corners[4] = {AddPoint(*scene, view.At(-1, -1)), AddPoint(*scene, view.At(1, -1)),
+                                     AddPoint(*scene, view.At(1, 1)), AddPoint(*scene, view.At(-1, 1))};
+    std::vector<std::int32_t> face;
+    for (std::int32_t corner : corners) face.insert(face.end(), std::size_t(repeats), corner);
+    scene->AddFace(face);
+    scene->Prepare();
+    return scene;
+  };
+  const auto plain = square(1), large = square(50000);
+  const Image expected = Draw(plain->Scene(), 64, 64, 1);
+  EXPECT_GT(CoveredPixels(expected), 64 * 64 / 8);
+  for (unsigned threads : {1u, 2u, 0u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    RenderReport report;
+    EXPECT_TRUE(SameImage(Draw(large->Scene(), 64, 64, threads, &report), expected));
+    EXPECT_TRUE(report.complete);
+  }
+}
+
 TEST(RenderScene, FacesThatCannotBeDrawnAreLeftOut) {
   // Beside one good square: each face below alone. None may change a pixel,
   // nor read a vertex the object does not have.
@@ -304,13 +330,16 @@ TEST(RenderScene, FacesPiledOnTheWholeImageStopTheDrawingInsteadOfRunningAway) {
 // triangle twenty thousand times over. The same face over a single vertex
 // has nothing to draw: its corners take their free share and no more.
 TEST(RenderScene, OneFaceOfManyCornersIsBoundTriangleByTriangle) {
-  constexpr std::int32_t kCorners = 60000, kSide = 64;
+  constexpr std::int32_t kSide = 64;
   struct Case {
     const char* name;
     std::int32_t cycle;  // vertices the corners run over
     bool complete;
+    std::int32_t corners;  // the larger fan is drawn by all threads at once
   };
-  for (const Case& c : {Case{"over a triangle", 3, false}, Case{"on one vertex", 1, true}}) {
+  for (const Case& c : {Case{"over a triangle", 3, false, 60000}, Case{"on one vertex", 1, true, 60000},
+                        Case{"over a triangle", 3, false, 200000}, Case{"on one vertex", 1, true, 200000}}) {
+    const std::int32_t kCorners = c.corners;
     TestScene scene;
     const ViewPlane view;
     AddPoint(scene, view.At(-1, -1));
@@ -321,7 +350,8 @@ TEST(RenderScene, OneFaceOfManyCornersIsBoundTriangleByTriangle) {
     scene.AddFace(face);
     scene.Prepare();
     for (unsigned threads : {1u, 0u}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(kCorners) + " corners, " + std::to_string(threads) +
+                   " threads");
       RenderReport report;
       const Image image = Draw(scene.Scene(), kSide, kSide, threads, &report);
       EXPECT_EQ(report.complete, c.complete);
