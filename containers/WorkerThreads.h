@@ -1,19 +1,29 @@
-// ostrel's renderer - running one piece of work on several threads at once.
-#include "WorkerThreads.h"
+// Containers - running one piece of work on several threads at once (the
+// reader's parallel decoding and the renderer share it).
+#pragma once
 
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-unsigned HardwareThreads() {
+// The thread count RunOnThreads takes for 0.
+inline unsigned HardwareThreads() {
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
 }
 
-void RunOnThreads(unsigned threads, const std::function<void()>& work) {
+// Runs `work` on `threads` threads at once, the calling thread among them,
+// and returns when all have returned. The work shares itself out (through
+// an atomic counter, say), so a thread the system refuses to start only
+// leaves more for the others. `threads` 0 means one per hardware thread.
+// An exception that leaves `work` on any thread is held until every thread
+// has returned, then thrown on the calling thread; when several threw, the
+// first is thrown and the others dropped.
+inline void RunOnThreads(unsigned threads, const std::function<void()>& work) {
   if (threads == 0) threads = HardwareThreads();
   // An exception must not leave a helper's thread (that ends the program),
   // nor the calling thread while helpers are running: each is caught here
