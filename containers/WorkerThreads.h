@@ -10,8 +10,18 @@
 #include <thread>
 #include <vector>
 
-// The thread count RunOnThreads takes for 0.
+#include <sched.h>
+
+// The thread count RunOnThreads takes for 0: the processors this process may
+// run on (under `taskset -c 0,1`, two), not all the machine has, so that a
+// process held to a few cores does not start threads that only wait.
 inline unsigned HardwareThreads() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int n = CPU_COUNT(&allowed);
+    if (n > 0) return unsigned(n);
+  }
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
 }

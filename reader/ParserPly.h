@@ -1,6 +1,7 @@
 // PLY reader - the reader object: a binary parser of the framework and a scene builder in one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "CorvelParser.h"
@@ -139,6 +140,18 @@ public:
   // value goes through the general reads one by one, with the same results.
   void SetInPlaceReading(bool on) { inPlaceInput = on ? input : nullptr; }
   bool InPlaceReading() const { return inPlaceInput != nullptr; }
+  // Decoding on several threads: long runs of instances are cut into pieces
+  // that are decoded at once, with the same results as one thread. `threads`
+  // 0 takes one per processor the process may run on, 1 decodes on the
+  // calling thread alone; no piece is cut smaller than `minimumBytes` of
+  // input (tests lower it to cut small files).
+  void SetDecodeThreads(unsigned threads, std::size_t minimumBytes = kDecodePieceMinimum) {
+    decodeThreads = threads;
+    decodePieceMinimum = minimumBytes > 0 ? minimumBytes : 1;
+  }
+  unsigned DecodeThreads() const { return decodeThreads; }
+  std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
+  static constexpr std::size_t kDecodePieceMinimum = std::size_t(1) << 20;
   // The budget of the body read last (or being read): its visit count shows
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
@@ -205,6 +218,8 @@ private:
 
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
+  unsigned decodeThreads = 0;                            // see SetDecodeThreads
+  std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };
