@@ -179,13 +179,17 @@ std::string Header(const ModelShape& shape, ModelEncoding encoding) {
   return text;
 }
 
+// Two triangles per grid cell; the vertices' normals and colours unless
+// the model is the positions-only torus_xyz.
 void WriteTorus(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding) {
+  const bool attributes = shape.kind == MODEL_TORUS;
   std::string header = Header(shape, encoding);
   header += "element vertex " + std::to_string(shape.vertices) + "\n";
-  for (const char* name : {"x", "y", "z", "nx", "ny", "nz"})
-    header += std::string("property float ") + name + "\n";
-  for (const char* name : {"red", "green", "blue", "alpha"})
-    header += std::string("property uchar ") + name + "\n";
+  header += "property float x\nproperty float y\nproperty float z\n";
+  if (attributes) {
+    header += "property float nx\nproperty float ny\nproperty float nz\n";
+    header += "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
+  }
   header += "element face " + std::to_string(shape.faces) + "\n";
   header += "property list uchar int vertex_indices\nend_header\n";
   out.Text(header);
@@ -195,11 +199,13 @@ void WriteTorus(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding)
     for (std::int32_t segment = 0; segment < shape.segments; ++segment) {
       const TorusPoint point = PointAt(shape, ring, segment);
       for (float value : point.position) out.Float(value);
-      for (float value : point.normal) out.Float(value);
-      out.UChar(Channel(point.position[0], -outer, outer));
-      out.UChar(Channel(point.position[1], -outer, outer));
-      out.UChar(Channel(point.position[2], -kMinorRadius, kMinorRadius));
-      out.UChar(255);
+      if (attributes) {
+        for (float value : point.normal) out.Float(value);
+        out.UChar(Channel(point.position[0], -outer, outer));
+        out.UChar(Channel(point.position[1], -outer, outer));
+        out.UChar(Channel(point.position[2], -kMinorRadius, kMinorRadius));
+        out.UChar(255);
+      }
       out.EndInstance();
     }
   }
@@ -324,6 +330,8 @@ const char* ModelName(ModelKind kind) {
   switch (kind) {
     case MODEL_TORUS:
       return "torus";
+    case MODEL_TORUS_XYZ:
+      return "torus_xyz";
     case MODEL_QUADS:
       return "quads";
     case MODEL_MIXED:
@@ -344,16 +352,18 @@ const char* EncodingLabel(ModelEncoding encoding) {
   return "";
 }
 
+bool IsTriangleModel(ModelKind kind) { return kind == MODEL_TORUS || kind == MODEL_TORUS_XYZ; }
+
 ModelShape ShapeModel(ModelKind kind, double scale) {
   ModelShape shape;
   shape.kind = kind;
-  const double base = kind == MODEL_TORUS ? 1000000.0 : 250000.0;
+  const double base = IsTriangleModel(kind) ? 1000000.0 : 250000.0;
   const double target = std::max(9.0, std::round(base * scale));
   // Two triangles per vertex must still be indexable by int32.
   if (!(target < 1e9)) throw std::invalid_argument("scale too large for int32 vertex indices");
   ChooseGrid(std::int64_t(target), shape.rings, shape.segments);
   shape.vertices = std::int64_t(shape.rings) * shape.segments;
-  shape.faces = kind == MODEL_TORUS ? 2 * shape.vertices : shape.vertices;
+  shape.faces = IsTriangleModel(kind) ? 2 * shape.vertices : shape.vertices;
   if (kind == MODEL_MIXED) {
     shape.edges = shape.vertices;
     shape.materials = 4;
@@ -386,6 +396,7 @@ ModelFile ProvideModel(const std::string& directory, const ModelShape& shape, Mo
   PlyWriter out(pendingPath, encoding);
   switch (shape.kind) {
     case MODEL_TORUS:
+    case MODEL_TORUS_XYZ:
       WriteTorus(out, shape, encoding);
       break;
     case MODEL_QUADS:

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-enum ModelKind { MODEL_TORUS, MODEL_QUADS, MODEL_MIXED };
+// torus: triangles, vertices with normals and colours; torus_xyz: the same
+// triangles, vertices of x y z only; quads and mixed: four-corner faces.
+enum ModelKind { MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED };
 enum ModelEncoding { ENCODING_ASCII, ENCODING_LITTLE_ENDIAN, ENCODING_BIG_ENDIAN };
 
 // What a model file holds. All models lie on a torus grid of rings x segments
@@ -30,8 +32,11 @@ const char* ModelName(ModelKind kind);
 // Short names for tables and file names: "ascii", "binary_le", "binary_be".
 const char* EncodingLabel(ModelEncoding encoding);
 
+// Whether the model's faces are all triangles.
+bool IsTriangleModel(ModelKind kind);
+
 // The shape of a model at a size scale: 1 gives 1,000,000 vertices for the
-// torus and 250,000 for the other two; the counts grow linearly with it.
+// two tori and 250,000 for the other two; the counts grow linearly with it.
 // Throws std::invalid_argument when the counts leave the int32 index range.
 ModelShape ShapeModel(ModelKind kind, double scale);
 

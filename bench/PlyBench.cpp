@@ -1,8 +1,12 @@
-// ply_bench - whole ostrel processes on generated models, timed beside a read-only baseline and Assimp.
+// ply_bench - whole ostrel processes on generated models, timed beside a read-only baseline, a fixed-layout floor
+// reader and Assimp.
 //
 // For each model and encoding the file is read once to warm the page cache and
 // ostrel runs once unmeasured; then each round runs ostrel and the baseline in
-// turn, so that drift in the machine's speed touches both alike, and Assimp's
+// turn, so that drift in the machine's speed touches both alike. On the
+// triangle models the floor reader runs in each round too, right before or
+// right after ostrel by turns, and its column is the median of the rounds'
+// ratios ostrel / floor, each of two neighbouring runs. Assimp's
 // runs follow in a block of their own. Its seconds of work and its large heap
 // would otherwise decide how much of the memory the next program faults in
 // the kernel still holds, which on a virtual machine that hands free memory
@@ -28,14 +32,21 @@ struct BenchOptions {
   std::string directory = "/tmp/ply_bench";
   double scale = 1;
   int runs = 7;
-  std::vector<std::string> models{"torus", "quads", "mixed"};
+  std::vector<std::string> models{"torus", "torus_xyz", "quads", "mixed"};
   std::vector<std::string> encodings{"ascii", "le", "be"};
   std::string ostrel = PLY_BENCH_OSTREL;
   std::string readAndSum = PLY_BENCH_READ_AND_SUM;
+  std::string floor = PLY_BENCH_FLOOR;
   std::string assimp = PLY_BENCH_ASSIMP_IMPORT;  // empty when Assimp was not found at configure time
 };
 
 // One program's runs on one file.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 struct Timings {
   std::vector<double> milliseconds;  // of the runs that succeeded
   long peakKiB = 0;
@@ -52,12 +63,7 @@ struct Timings {
     peakKiB = std::max(peakKiB, run.peakKiB);
   }
   bool Valid() const { return failures == 0 && !milliseconds.empty(); }
-  double Median() const {
-    std::vector<double> sorted = milliseconds;
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-  }
+  double Median() const { return ::Median(milliseconds); }
   double Minimum() const { return *std::min_element(milliseconds.begin(), milliseconds.end()); }
   double PeakMiB() const { return double(peakKiB) / 1024.0; }
 };
@@ -67,9 +73,12 @@ struct Row {
   ModelEncoding encoding;
   std::string path;
   double mebibytes = 0;
-  Timings ostrel, baseline, assimp;
+  Timings ostrel, baseline, assimp, floor;
   bool hasAssimp = false;
+  std::vector<double> floorRatios;  // ostrel / floor of each round in which both succeeded
   std::string Name() const { return std::string(ModelName(model)) + " " + EncodingLabel(encoding); }
+  bool HasFloor() const { return IsTriangleModel(model); }
+  bool FloorValid() const { return ostrel.Valid() && floor.Valid() && !floorRatios.empty(); }
 };
 
 struct Column {
@@ -78,9 +87,10 @@ struct Column {
 };
 
 // Model and encoding left-aligned, numbers right-aligned under their titles.
-const Column kColumns[] = {{"model", 5},     {"encoding", 9}, {"MiB", 7},         {"ostrel ms", 9},
-                           {"min ms", 8},    {"MiB/s", 7},    {"base ms", 8},     {"x base", 6},
-                           {"assimp ms", 9}, {"x ostrel", 8}, {"ostrel MiB", 10}, {"assimp MiB", 10}};
+const Column kColumns[] = {{"model", 9},      {"encoding", 9},  {"MiB", 7},      {"ostrel ms", 9},
+                           {"min ms", 8},     {"MiB/s", 7},     {"base ms", 8},  {"x base", 6},
+                           {"floor ms", 8},   {"x floor", 7},   {"assimp ms", 9}, {"x ostrel", 8},
+                           {"ostrel MiB", 10}, {"assimp MiB", 10}};
 
 std::string Number(double value, int precision) {
   char text[32];
@@ -109,19 +119,23 @@ void PrintMeasured(const Row& row) {
   const Timings& o = row.ostrel;
   const Timings& b = row.baseline;
   const Timings& a = row.assimp;
+  const Timings& f = row.floor;
   const std::string assimpMissing = row.hasAssimp ? failed : "n/a";
+  const std::string floorMissing = row.HasFloor() ? failed : "-";
   PrintRow({ModelName(row.model), EncodingLabel(row.encoding), Number(row.mebibytes, 1),
             o.Valid() ? Number(o.Median(), 1) : failed, o.Valid() ? Number(o.Minimum(), 1) : failed,
             o.Valid() ? Number(row.mebibytes / (o.Median() / 1000.0), 0) : failed,
             b.Valid() ? Number(b.Median(), 1) : failed,
             o.Valid() && b.Valid() ? Number(o.Median() / b.Median(), 2) : failed,
+            f.Valid() ? Number(f.Median(), 1) : floorMissing,
+            row.FloorValid() ? Number(Median(row.floorRatios), 2) : floorMissing,
             a.Valid() ? Number(a.Median(), 1) : assimpMissing,
             a.Valid() && o.Valid() ? Number(a.Median() / o.Median(), 2) : assimpMissing,
             o.Valid() ? Number(o.PeakMiB(), 1) : failed, a.Valid() ? Number(a.PeakMiB(), 1) : assimpMissing});
 }
 
 bool ParseModel(const std::string& name, ModelKind& kind) {
-  for (ModelKind candidate : {MODEL_TORUS, MODEL_QUADS, MODEL_MIXED}) {
+  for (ModelKind candidate : {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED}) {
     if (name == ModelName(candidate)) {
       kind = candidate;
       return true;
@@ -178,7 +192,8 @@ struct Extreme {
 int main(int argc, char** argv) {
   BenchOptions options;
   CLI::App app(
-      "Times whole ostrel processes on generated PLY models against a read-and-sum baseline and Assimp.",
+      "Times whole ostrel processes on generated PLY models against a read-and-sum baseline, a fixed-layout "
+      "floor reader and Assimp.",
       "ply_bench");
   app.add_option("--dir", options.directory, "Where the generated models are cached")
       ->type_name("DIR")
@@ -189,7 +204,7 @@ int main(int argc, char** argv) {
   app.add_option("--runs", options.runs, "Rounds per model and encoding")
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
-  app.add_option("--models", options.models, "Models, comma-separated: torus, quads, mixed")
+  app.add_option("--models", options.models, "Models, comma-separated: torus, torus_xyz, quads, mixed")
       ->type_name("LIST")
       ->delimiter(',')
       ->capture_default_str();
@@ -199,6 +214,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--ostrel", options.ostrel, "The ostrel to time")->type_name("PATH")->capture_default_str();
   app.add_option("--read-and-sum", options.readAndSum, "The baseline program")
+      ->type_name("PATH")
+      ->capture_default_str();
+  app.add_option("--floor", options.floor, "The fixed-layout floor reader")
       ->type_name("PATH")
       ->capture_default_str();
   app.add_option("--assimp", options.assimp, "The Assimp import program; empty for none")
@@ -224,7 +242,7 @@ int main(int argc, char** argv) {
     // Help is an answer, not an error.
     return app.exit(e) == 0 ? 0 : 2;
   }
-  for (const std::string* program : {&options.ostrel, &options.readAndSum, &options.assimp}) {
+  for (const std::string* program : {&options.ostrel, &options.readAndSum, &options.floor, &options.assimp}) {
     if (!program->empty() && access(program->c_str(), X_OK) != 0) {
       std::fprintf(stderr, "ply_bench: cannot run %s\n", program->c_str());
       return 2;
@@ -232,8 +250,8 @@ int main(int argc, char** argv) {
   }
   const bool hasAssimp = !options.assimp.empty();
 
-  std::printf("ostrel:       %s\nbaseline:     %s\nassimp:       %s\n", options.ostrel.c_str(),
-              options.readAndSum.c_str(), hasAssimp ? options.assimp.c_str() : "n/a");
+  std::printf("ostrel:       %s\nbaseline:     %s\nfloor:        %s\nassimp:       %s\n", options.ostrel.c_str(),
+              options.readAndSum.c_str(), options.floor.c_str(), hasAssimp ? options.assimp.c_str() : "n/a");
   std::printf("models in %s, scale %g, %d runs each\n\n", options.directory.c_str(), options.scale,
               options.runs);
 
@@ -245,8 +263,8 @@ int main(int argc, char** argv) {
       const ModelShape shape = ShapeModel(kind, options.scale);
       for (ModelEncoding encoding : encodings) {
         const ModelFile file = ProvideModel(options.directory, shape, encoding);
-        Row row{kind, encoding, file.path, double(file.bytes) / kMiB, {}, {}, {}, hasAssimp};
-        std::printf("%-5s %-9s  %9lld vertices  %9lld faces  %8.1f MiB  ", ModelName(kind),
+        Row row{kind, encoding, file.path, double(file.bytes) / kMiB, {}, {}, {}, {}, hasAssimp, {}};
+        std::printf("%-9s %-9s  %9lld vertices  %9lld faces  %8.1f MiB  ", ModelName(kind),
                     EncodingLabel(encoding), static_cast<long long>(shape.vertices),
                     static_cast<long long>(shape.faces), row.mebibytes);
         if (file.generated) {
@@ -267,6 +285,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "times: medians of %d runs (min ms: ostrel's fastest); x base = ostrel / read-and-sum; "
+      "x floor = median of the rounds' ostrel / floor reader (triangle models); "
       "x ostrel = Assimp / ostrel; MiB columns at the end: peak resident memory\n",
       options.runs);
   PrintHeader();
@@ -277,8 +296,25 @@ int main(int argc, char** argv) {
     if (!warm.Succeeded()) row.baseline.Add(warm);
     const ProcessRun warmOstrel = RunProcess({options.ostrel, "--quiet", row.path});
     if (!warmOstrel.Succeeded()) row.ostrel.Add(warmOstrel);
+    // The floor reads what ostrel keeps: the normals and colours where the model has them.
+    std::vector<std::string> floorCommand{options.floor, row.path};
+    if (row.model == MODEL_TORUS) floorCommand.insert(floorCommand.begin() + 1, "--attributes");
+    if (row.HasFloor()) {
+      const ProcessRun warmFloor = RunProcess(floorCommand);
+      if (!warmFloor.Succeeded()) row.floor.Add(warmFloor);
+    }
     for (int round = 0; round < options.runs; ++round) {
-      row.ostrel.Add(RunProcess({options.ostrel, "--quiet", row.path}));
+      const bool floorFirst = row.HasFloor() && round % 2 == 1;
+      ProcessRun floorRun;
+      if (floorFirst) floorRun = RunProcess(floorCommand);
+      const ProcessRun ostrelRun = RunProcess({options.ostrel, "--quiet", row.path});
+      if (row.HasFloor() && !floorFirst) floorRun = RunProcess(floorCommand);
+      row.ostrel.Add(ostrelRun);
+      if (row.HasFloor()) {
+        row.floor.Add(floorRun);
+        if (ostrelRun.Succeeded() && floorRun.Succeeded())
+          row.floorRatios.push_back(ostrelRun.milliseconds / floorRun.milliseconds);
+      }
       row.baseline.Add(RunProcess({options.readAndSum, row.path}));
     }
     for (int round = 0; hasAssimp && round < options.runs; ++round)
@@ -287,11 +323,12 @@ int main(int argc, char** argv) {
     if (row.ostrel.failures) failures.push_back(Describe("ostrel", row, row.ostrel, options.runs + 1));
     if (row.baseline.failures)
       failures.push_back(Describe("read_and_sum", row, row.baseline, options.runs + 1));
+    if (row.floor.failures) failures.push_back(Describe("floor_reader", row, row.floor, options.runs + 1));
     if (row.assimp.failures) failures.push_back(Describe("assimp_import", row, row.assimp, options.runs));
   }
   const double measurementSeconds = SecondsSince(measurementStart);
 
-  Extreme binaryRatio, asciiRatio, ostrelPeak, assimpRatio;
+  Extreme binaryRatio, asciiRatio, floorRatio, ostrelPeak, assimpRatio;
   for (const Row& row : rows) {
     if (!row.ostrel.Valid()) continue;
     const std::string name = row.Name();
@@ -299,11 +336,13 @@ int main(int argc, char** argv) {
       Extreme& ratio = row.encoding == ENCODING_ASCII ? asciiRatio : binaryRatio;
       ratio.Offer(row.ostrel.Median() / row.baseline.Median(), name, true);
     }
+    if (row.FloorValid()) floorRatio.Offer(Median(row.floorRatios), name, true);
     ostrelPeak.Offer(row.ostrel.PeakMiB(), name, true);
     if (row.assimp.Valid()) assimpRatio.Offer(row.assimp.Median() / row.ostrel.Median(), name, false);
   }
   std::printf("\nworst ostrel / read-and-sum: binary %s, ascii %s\n", binaryRatio.Text("x").c_str(),
               asciiRatio.Text("x").c_str());
+  std::printf("worst ostrel / floor:        %s (triangle rows)\n", floorRatio.Text("x").c_str());
   std::printf("max ostrel peak memory:      %s\n", ostrelPeak.Text(" MiB").c_str());
   std::printf("min Assimp / ostrel:         %s\n", assimpRatio.Text("x").c_str());
   std::printf("generation %.1f s, measurement %.1f s\n", generationSeconds, measurementSeconds);
