@@ -12,10 +12,12 @@ struct TypeName {
   bool integer;
 };
 
-const TypeName kTypes[] = {{"char", 1, true},   {"int8", 1, true},     {"uchar", 1, true},   {"uint8", 1, true},
-                           {"short", 2, true},  {"int16", 2, true},    {"ushort", 2, true},  {"uint16", 2, true},
-                           {"int", 4, true},    {"int32", 4, true},    {"uint", 4, true},    {"uint32", 4, true},
-                           {"float", 4, false}, {"float32", 4, false}, {"double", 8, false}, {"float64", 8, false}};
+const TypeName kTypes[] = {{"char", 1, true},    {"int8", 1, true},     {"uchar", 1, true},
+                           {"uint8", 1, true},   {"short", 2, true},    {"int16", 2, true},
+                           {"ushort", 2, true},  {"uint16", 2, true},   {"int", 4, true},
+                           {"int32", 4, true},   {"uint", 4, true},     {"uint32", 4, true},
+                           {"float", 4, false},  {"float32", 4, false}, {"double", 8, false},
+                           {"float64", 8, false}};
 
 const TypeName* FindType(const std::string& name) {
   for (const TypeName& type : kTypes)
@@ -29,9 +31,9 @@ struct RoleName {
   bool attribute;  // read only when the attributes are asked for
 };
 
-const RoleName kRoles[] = {{"x", ROLE_X, false},        {"y", ROLE_Y, false},       {"z", ROLE_Z, false},
-                           {"nx", ROLE_NX, true},       {"ny", ROLE_NY, true},      {"nz", ROLE_NZ, true},
-                           {"red", ROLE_RED, true},     {"green", ROLE_GREEN, true}, {"blue", ROLE_BLUE, true},
+const RoleName kRoles[] = {{"x", ROLE_X, false},       {"y", ROLE_Y, false},        {"z", ROLE_Z, false},
+                           {"nx", ROLE_NX, true},      {"ny", ROLE_NY, true},       {"nz", ROLE_NZ, true},
+                           {"red", ROLE_RED, true},    {"green", ROLE_GREEN, true}, {"blue", ROLE_BLUE, true},
                            {"alpha", ROLE_ALPHA, true}};
 
 bool Fail(std::string& error, const std::string& reason) {
@@ -144,8 +146,10 @@ bool ParseFloorLayout(const char* text, std::size_t length, bool attributes, Flo
         for (const RoleName& role : kRoles)
           if (name == role.name && (attributes || !role.attribute)) property.role = role.role;
         const bool colour = property.role >= ROLE_RED;
-        if (property.role != ROLE_SKIP && (colour ? type != "uchar" && type != "uint8" : type != "float" && type != "float32"))
-          return Fail(error, colour ? "colours must be uchar: " + line : "positions and normals must be float: " + line);
+        if (property.role != ROLE_SKIP &&
+            (colour ? type != "uchar" && type != "uint8" : type != "float" && type != "float32"))
+          return Fail(error, colour ? "colours must be uchar: " + line
+                                    : "positions and normals must be float: " + line);
         layout.vertexProperties.push_back(property);
       } else {
         return Fail(error, "a property outside the vertex and face elements");

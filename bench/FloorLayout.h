@@ -1,4 +1,4 @@
-// Floor reader - the fixed layout of a triangle mesh, read from a PLY header: what each vertex byte or word is.
+// Floor reader - the fixed layout of a triangle mesh read from a PLY header: where each vertex value lies.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +35,11 @@ struct FloorLayout {
   std::int64_t vertices = 0;
   std::int64_t faces = 0;  // 0 when the file has no face element
   std::vector<FloorProperty> vertexProperties;
-  int vertexBytes = 0;                  // one binary vertex record
-  int positionOffset[3] = {0, 0, 0};    // byte offsets of x, y, z in it
-  int normalOffset[3] = {-1, -1, -1};   // of nx, ny, nz; -1 when not read
+  int vertexBytes = 0;                     // one binary vertex record
+  int positionOffset[3] = {0, 0, 0};       // byte offsets of x, y, z in it
+  int normalOffset[3] = {-1, -1, -1};      // of nx, ny, nz; -1 when not read
   int colourOffset[4] = {-1, -1, -1, -1};  // of red, green, blue, alpha; -1 when not read
-  int countBytes = 1;                   // the face list's count: 1, 2 or 4 bytes
+  int countBytes = 1;                      // the face list's count: 1, 2 or 4 bytes
 
   bool HasNormals() const { return normalOffset[0] >= 0; }
   bool HasColours() const { return colourOffset[0] >= 0; }

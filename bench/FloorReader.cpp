@@ -1,4 +1,4 @@
-// floor_reader - a triangle mesh read as fast as one fixed layout allows: the floor ply_bench holds ostrel to.
+// floor_reader - a triangle mesh read as fast as one fixed layout allows: ply_bench's floor for ostrel.
 //
 // It stands in for the fastest specialised PLY readers: knowing the layout
 // from the header, it reads the file in 1 MiB chunks through one reused
@@ -12,21 +12,20 @@
 // It prints the counts and a checksum of the arrays, so that none of the work
 // can be left out; by default the checksum samples one value in 1024 (one per
 // 4 KiB page of the arrays), with --every-value it covers every value.
-#include <fast_float/fast_float.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fast_float/fast_float.h>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 
 #include "FloorLayout.h"
 
@@ -102,9 +101,9 @@ private:
 // The arrays the mesh is copied into; allocated, not cleared, so that their
 // pages are first touched by the copy, as a reader's output would be.
 struct FloorMesh {
-  std::unique_ptr<float[]> positions;     // x y z per vertex
-  std::unique_ptr<float[]> normals;       // nx ny nz per vertex, when read
-  std::unique_ptr<std::uint8_t[]> colours;  // red green blue alpha per vertex, when read (alpha 255 when absent)
+  std::unique_ptr<float[]> positions;       // x y z per vertex
+  std::unique_ptr<float[]> normals;         // nx ny nz per vertex, when read
+  std::unique_ptr<std::uint8_t[]> colours;  // red green blue alpha per vertex, when read; alpha 255 if absent
   std::unique_ptr<std::int32_t[]> indices;  // three per face
 };
 
@@ -211,8 +210,9 @@ void ReadBinaryBody(ChunkInput& input, const FloorLayout& layout, FloorMesh& mes
   const auto vertices = [&](auto normals, auto colours) {
     ReadBinaryRecords(input, layout.vertices, std::size_t(layout.vertexBytes), "vertices",
                       [&](const char* in, std::int64_t first, std::size_t n) {
-                        DecodeVertices<Swap, decltype(normals)::value, decltype(colours)::value>(in, first, n,
-                                                                                                  layout, mesh);
+                        constexpr bool withNormals = decltype(normals)::value;
+                        constexpr bool withColours = decltype(colours)::value;
+                        DecodeVertices<Swap, withNormals, withColours>(in, first, n, layout, mesh);
                       });
   };
   using Yes = std::true_type;
@@ -274,7 +274,9 @@ inline const char* ScanValue(const char* p, const char* end, T& value) {
     const std::from_chars_result result = std::from_chars(p, end, value);
     after = result.ptr, good = result.ec == std::errc();
   }
-  if (!good || (after < end && !IsSpace(*after))) throw FloorError("malformed number: " + std::string(p, std::size_t(std::min<std::ptrdiff_t>(end - p, 16))));
+  if (!good || (after < end && !IsSpace(*after)))
+    throw FloorError("malformed number: " +
+                     std::string(p, std::size_t(std::min<std::ptrdiff_t>(end - p, 16))));
   return after;
 }
 
@@ -356,9 +358,10 @@ void ReadAsciiRecords(ChunkInput& input, std::int64_t count, const char* what, S
 void ReadAsciiBody(ChunkInput& input, const FloorLayout& layout, FloorMesh& mesh) {
   const FloorProperty* properties = layout.vertexProperties.data();
   const std::size_t count = layout.vertexProperties.size();
-  ReadAsciiRecords(input, layout.vertices, "vertices", [&](const char* p, const char* end, std::int64_t vertex) {
-    return ScanVertex(p, end, properties, count, vertex, mesh);
-  });
+  ReadAsciiRecords(input, layout.vertices, "vertices",
+                   [&](const char* p, const char* end, std::int64_t vertex) {
+                     return ScanVertex(p, end, properties, count, vertex, mesh);
+                   });
   ReadAsciiRecords(input, layout.faces, "faces", [&](const char* p, const char* end, std::int64_t face) {
     return ScanFace(p, end, face, mesh);
   });
@@ -371,9 +374,11 @@ void ReadAsciiBody(ChunkInput& input, const FloorLayout& layout, FloorMesh& mesh
 // digit and a separator.
 void CheckCounts(const FloorLayout& layout, std::int64_t fileBytes) {
   const std::int64_t body = fileBytes - std::int64_t(layout.headerBytes);
-  if (layout.vertices > body || layout.faces > body) throw FloorError("the header declares more than the file holds");
+  if (layout.vertices > body || layout.faces > body)
+    throw FloorError("the header declares more than the file holds");
   const bool ascii = layout.format == FLOOR_ASCII;
-  const std::int64_t vertexBytes = ascii ? 2 * std::int64_t(layout.vertexProperties.size()) : layout.vertexBytes;
+  const std::int64_t vertexBytes =
+      ascii ? 2 * std::int64_t(layout.vertexProperties.size()) : layout.vertexBytes;
   const std::int64_t faceBytes = ascii ? 8 : layout.FaceBytes();
   if (layout.vertices * vertexBytes + layout.faces * faceBytes > body)
     throw FloorError("the header declares more than the file holds");
@@ -394,13 +399,14 @@ std::uint64_t Checksum(const T* values, std::int64_t count, std::size_t step) {
 }
 
 int Usage(std::FILE* to) {
-  std::fprintf(to,
-               "usage: floor_reader [--attributes] [--every-value] FILE\n"
-               "Reads a PLY triangle mesh of one fixed layout into flat arrays and prints its counts and a checksum.\n"
-               "  --attributes   also read the normals (float nx ny nz) and colours (uchar red green blue [alpha])\n"
-               "  --every-value  checksum every value, not one in %zu\n"
-               "Exit status: 0 read, 1 refused or unreadable, 2 wrong command line.\n",
-               kSampleStep);
+  std::fprintf(
+      to,
+      "usage: floor_reader [--attributes] [--every-value] FILE\n"
+      "Reads a PLY triangle mesh of one fixed layout into flat arrays and prints its counts and a checksum.\n"
+      "  --attributes   also read the normals (float nx ny nz) and colours (uchar red green blue [alpha])\n"
+      "  --every-value  checksum every value, not one in %zu\n"
+      "Exit status: 0 read, 1 refused or unreadable, 2 wrong command line.\n",
+      kSampleStep);
   return to == stdout ? EXIT_READ : EXIT_USAGE;
 }
 
@@ -457,7 +463,8 @@ int main(int argc, char** argv) {
     const std::size_t step = everyValue ? 1 : kSampleStep;
     const std::int64_t v = layout.vertices;
     std::printf("vertices %lld faces %lld normals %s colours %s\n", static_cast<long long>(v),
-                static_cast<long long>(layout.faces), mesh.normals ? "yes" : "no", mesh.colours ? "yes" : "no");
+                static_cast<long long>(layout.faces), mesh.normals ? "yes" : "no",
+                mesh.colours ? "yes" : "no");
     std::printf("checksum positions %016llx normals %016llx colours %016llx indices %016llx (%s)\n",
                 static_cast<unsigned long long>(Checksum(mesh.positions.get(), 3 * v, step)),
                 static_cast<unsigned long long>(mesh.normals ? Checksum(mesh.normals.get(), 3 * v, step) : 0),

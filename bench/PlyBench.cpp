@@ -1,5 +1,5 @@
-// ply_bench - whole ostrel processes on generated models, timed beside a read-only baseline, a fixed-layout floor
-// reader and Assimp.
+// ply_bench - whole ostrel processes on generated models, timed beside a read-only baseline, a fixed-layout
+// floor reader and Assimp.
 //
 // For each model and encoding the file is read once to warm the page cache and
 // ostrel runs once unmeasured; then each round runs ostrel and the baseline in
@@ -87,9 +87,9 @@ struct Column {
 };
 
 // Model and encoding left-aligned, numbers right-aligned under their titles.
-const Column kColumns[] = {{"model", 9},      {"encoding", 9},  {"MiB", 7},      {"ostrel ms", 9},
-                           {"min ms", 8},     {"MiB/s", 7},     {"base ms", 8},  {"x base", 6},
-                           {"floor ms", 8},   {"x floor", 7},   {"assimp ms", 9}, {"x ostrel", 8},
+const Column kColumns[] = {{"model", 9},       {"encoding", 9},   {"MiB", 7},       {"ostrel ms", 9},
+                           {"min ms", 8},      {"MiB/s", 7},      {"base ms", 8},   {"x base", 6},
+                           {"floor ms", 8},    {"x floor", 7},    {"assimp ms", 9}, {"x ostrel", 8},
                            {"ostrel MiB", 10}, {"assimp MiB", 10}};
 
 std::string Number(double value, int precision) {
@@ -250,8 +250,9 @@ int main(int argc, char** argv) {
   }
   const bool hasAssimp = !options.assimp.empty();
 
-  std::printf("ostrel:       %s\nbaseline:     %s\nfloor:        %s\nassimp:       %s\n", options.ostrel.c_str(),
-              options.readAndSum.c_str(), options.floor.c_str(), hasAssimp ? options.assimp.c_str() : "n/a");
+  std::printf("ostrel:       %s\nbaseline:     %s\nfloor:        %s\nassimp:       %s\n",
+              options.ostrel.c_str(), options.readAndSum.c_str(), options.floor.c_str(),
+              hasAssimp ? options.assimp.c_str() : "n/a");
   std::printf("models in %s, scale %g, %d runs each\n\n", options.directory.c_str(), options.scale,
               options.runs);
 
