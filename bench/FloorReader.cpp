@@ -5,8 +5,8 @@
 // buffer and copies x, y, z (with --attributes also nx, ny, nz and the
 // colours) into flat arrays and the three indices of each face into one
 // int32 array. Binary records go through a loop compiled for their byte
-// order and attributes; ASCII values are scanned with fast_float and
-// std::from_chars. Single-threaded, no scene, no per-value dispatch through
+// order and attributes; ASCII floats are scanned with fast_float, integers
+// with a plain digit loop or std::from_chars. Single-threaded, no scene, no per-value dispatch through
 // pointers. Anything but such a triangle mesh is refused.
 //
 // It prints the counts and a checksum of the arrays, so that none of the work
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
 #include <memory>
@@ -271,6 +272,16 @@ inline const char* ScanValue(const char* p, const char* end, T& value) {
     const fast_float::from_chars_result result = fast_float::from_chars(p, end, value);
     after = result.ptr, good = result.ec == std::errc();
   } else {
+    // Up to nine plain digits, nearly every index and colour of a file, in a
+    // loop of their own (std::from_chars is a call that checks for overflow
+    // at each digit); signs, longer numbers and errors go to std::from_chars.
+    std::uint32_t digits = 0;
+    const char* q = p;
+    while (q < end && q - p < 9 && unsigned(*q - '0') < 10) digits = digits * 10 + unsigned(*q++ - '0');
+    if (q > p && (q == end || IsSpace(*q)) && digits <= std::uint32_t(std::numeric_limits<T>::max())) {
+      value = T(digits);
+      return q;
+    }
     const std::from_chars_result result = std::from_chars(p, end, value);
     after = result.ptr, good = result.ec == std::errc();
   }
