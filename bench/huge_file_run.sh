@@ -38,7 +38,7 @@ fail() {
 start=$(date +%s%N)
 expected=$("$generator" "$file" "$vertices")
 echo "generated $file: $(stat -c %s "$file") bytes in $((($(date +%s%N) - start) / 1000000)) ms"
-echo "expected: $(echo "$expected" | tr '\n' ' ')"
+echo "expected: ${expected//$'\n'/; }"
 # Read once, so that the timed runs find it in the page cache as ply_bench's runs do.
 cat "$file" >/dev/null
 
