@@ -384,14 +384,13 @@ void ReadAsciiBody(ChunkInput& input, const FloorLayout& layout, FloorMesh& mesh
 // allocated: a binary record takes its bytes, an ASCII value at least a
 // digit and a separator.
 void CheckCounts(const FloorLayout& layout, std::int64_t fileBytes) {
-  const std::int64_t body = fileBytes - std::int64_t(layout.headerBytes);
-  if (layout.vertices > body || layout.faces > body)
-    throw FloorError("the header declares more than the file holds");
   const bool ascii = layout.format == FLOOR_ASCII;
-  const std::int64_t vertexBytes =
-      ascii ? 2 * std::int64_t(layout.vertexProperties.size()) : layout.vertexBytes;
+  // The last ASCII value needs no separator after it.
+  const std::int64_t body = fileBytes - std::int64_t(layout.headerBytes) + (ascii ? 1 : 0);
+  const std::int64_t vertexBytes = ascii ? 2 * std::int64_t(layout.vertexProperties.size()) : layout.vertexBytes;
   const std::int64_t faceBytes = ascii ? 8 : layout.FaceBytes();
-  if (layout.vertices * vertexBytes + layout.faces * faceBytes > body)
+  // Divided, not multiplied, so that no count can overflow the check.
+  if (layout.vertices > body / vertexBytes || layout.faces > (body - layout.vertices * vertexBytes) / faceBytes)
     throw FloorError("the header declares more than the file holds");
 }
 
