@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\nworst ostrel / read-and-sum: binary %s, ascii %s\n", binaryRatio.Text("x").c_str(),
               asciiRatio.Text("x").c_str());
-  std::printf("worst ostrel / floor:        %s (triangle rows)\n", floorRatio.Text("x").c_str());
+  std::printf("worst ostrel / floor:        %s\n", floorRatio.Text("x").c_str());
   std::printf("max ostrel peak memory:      %s\n", ostrelPeak.Text(" MiB").c_str());
   std::printf("min Assimp / ostrel:         %s\n", assimpRatio.Text("x").c_str());
   std::printf("generation %.1f s, measurement %.1f s\n", generationSeconds, measurementSeconds);
