@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -123,9 +122,9 @@ void CornerNormals::Smooth(std::int32_t from, std::int32_t to) {
       if (!(n.area > 0)) continue;
       std::int64_t* sum = sums[groupOf(n.unit)];
       const double weight = double(n.area) * scale;
-      sum[0] += std::llround(double(n.unit.x) * weight);
-      sum[1] += std::llround(double(n.unit.y) * weight);
-      sum[2] += std::llround(double(n.unit.z) * weight);
+      sum[0] += std::int64_t(double(n.unit.x) * weight);
+      sum[1] += std::int64_t(double(n.unit.y) * weight);
+      sum[2] += std::int64_t(double(n.unit.z) * weight);
     }
     std::uint32_t packed[kMaxGroups];
     for (int g = 0; g < groups; ++g) {

@@ -34,23 +34,24 @@ public:
   // std::bad_alloc when there is none.
   CornerNormals(std::int32_t faces, std::int32_t vertices);
 
-  // Pass 1: face `f`, null when it is not drawn, with its normal scaled by
-  // its area (any length, zero for a face without area). Each face once, on
-  // any thread.
+  // Pass 1: face `f`, null when it is not drawn or its corners need no
+  // normals (it takes no part then), with its normal scaled by its area
+  // (any length, zero for a face without area). Each face once, on any
+  // thread.
   void AddFace(std::int32_t f, const pFace* face, Vec3 areaNormal);
   // Pass 2, on one thread: numbers the corners. False, with no normals to
   // come, when the object has more corners than 32-bit numbers can hold.
   bool Layout();
   // Pass 3: files face f's corners under their vertices (indices in range,
-  // as for AddFace). Each drawn face once, on any thread.
+  // as for AddFace). Each face given to AddFace once, on any thread.
   void FileCorners(std::int32_t f, const pFace& face);
   // Pass 4: the normals of the corners at vertices [from, to); then the
   // room of the passes is given back once every vertex is done (Release).
   void Smooth(std::int32_t from, std::int32_t to);
   void Release();
 
-  // The unit normal at corner k of drawn face f; zero where the faces
-  // around have no area.
+  // The unit normal at corner k of face f as given to AddFace; zero where
+  // the faces around have no area.
   Vec3 At(std::int32_t f, std::int32_t k) const { return Unpack(normals[std::size_t(cornerStart[f]) + k]); }
 
   // A unit vector in 32 bits (octahedral mapping, 16 bits a coordinate).

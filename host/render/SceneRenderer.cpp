@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -215,9 +216,20 @@ public:
     AddChunks(gridRowChunks, nullptr, gridHeight, kRowChunk);
     AddChunks(rowChunks, nullptr, height, kRowChunk);
 
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point& from) {
+      const Clock::time_point now = Clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(now - from).count();
+      from = now;
+      return ms;
+    };
+    Clock::time_point start = Clock::now();
+    RenderReport times;
     ForChunks(gridRowChunks, [&](const Chunk& c, Scratch&) { visible.Clear(c.from, c.to); });
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) { Project(*c.object, c.from, c.to); });
+    times.projectMs = since(start);
     MakeCornerNormals();
+    times.normalsMs = since(start);
     ForChunks(itemChunks,
               [&](const Chunk& c, Scratch& scratch) { Draw(*c.object, c.from, c.to, visible, scratch); });
     // The visibility buffer keeps the nearest surface whatever the order of
@@ -231,8 +243,11 @@ public:
     ForChunks(fanChunks, [&](const FanChunk& c, Scratch& scratch) { DrawFan(c, visible, scratch); });
     std::sort(keptSurfaces.begin(), keptSurfaces.end(),
               [](const KeptSurface& a, const KeptSurface& b) { return a.item < b.item; });
+    times.drawMs = since(start);
     ForChunks(rowChunks, [&](const Chunk& c, Scratch& scratch) { Light(visible, c.from, c.to, image, scratch); });
+    times.lightMs = since(start);
     if (report) {
+      *report = times;
       report->complete = !stopped.load();
       report->work = done.load();
       report->drawn = drawn.load();
@@ -308,6 +323,12 @@ private:
     }
   }
 
+  // Whether lighting blends normals across the face: those of more corners
+  // are lit with one, and their corners take no part in the normals made.
+  static bool Blended(const ObjectWork& o, const pFace* face) {
+    return face && face->count <= kCornersAtPixel && Drawable(o, *face);
+  }
+
   // The corner normals of the objects that need them, in CornerNormals's
   // passes. An object whose corners outnumber 32-bit numbers is drawn flat.
   void MakeCornerNormals() {
@@ -319,8 +340,8 @@ private:
       if (!o.corners) return;
       for (std::int32_t i = c.from; i < c.to; ++i) {
         const pFace* face = o.object->faces[i];
-        const bool drawn = face && Drawable(o, *face);
-        o.corners->AddFace(i, drawn ? face : nullptr, drawn ? AreaNormal(o, *face) : Vec3());
+        const bool blended = Blended(o, face);
+        o.corners->AddFace(i, blended ? face : nullptr, blended ? AreaNormal(o, *face) : Vec3());
       }
     });
     for (ObjectWork& o : objects)
@@ -330,7 +351,7 @@ private:
       if (!o.corners) return;
       for (std::int32_t i = c.from; i < c.to; ++i) {
         const pFace* face = o.object->faces[i];
-        if (face && Drawable(o, *face)) o.corners->FileCorners(i, *face);
+        if (Blended(o, face)) o.corners->FileCorners(i, *face);
       }
     });
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) {

@@ -41,12 +41,14 @@ struct RenderSettings {
   // The viewpoint, in degrees (see Camera): azimuth -360 to 360, elevation
   // -90 to 90.
   float azimuth = Camera::kAzimuthDegrees, elevation = Camera::kElevationDegrees;
-  bool flat = false;     // one normal per face: the facets show
-  bool winding = false;  // faces seen from behind in red, instead of lit as seen from the front
+  bool flat = false;       // one normal per face: the facets show
+  bool winding = false;    // faces seen from behind in red, instead of lit as seen from the front
+  bool antialias = true;   // false: one sample a pixel, jagged edges (for measuring what the samples cost)
 
-  // The image's samples a pixel, each way: 2, or 1 for the largest images.
+  // The image's samples a pixel, each way: 2, or 1 for the largest images
+  // and without antialias.
   std::int32_t SamplesPerSide() const {
-    return std::int64_t(width) * std::int64_t(height) <= kMaxSupersampledPixels ? 2 : 1;
+    return antialias && std::int64_t(width) * std::int64_t(height) <= kMaxSupersampledPixels ? 2 : 1;
   }
 };
 
@@ -68,6 +70,10 @@ struct RenderReport {
   // camera can project. 0 when the scene had nothing to draw and the image
   // is the scene colour alone.
   std::int64_t drawn = 0;
+  // Wall-clock milliseconds of the passes: projecting the vertices, making
+  // the corners' normals, drawing the faces into the depth buffer, and
+  // lighting and blending the samples into pixels.
+  double projectMs = 0, normalsMs = 0, drawMs = 0, lightMs = 0;
 };
 
 // Draws the scene as the Camera sees it from the settings' viewpoint: every
