@@ -61,6 +61,12 @@ Vec3 Lighting::Shade(const SurfaceColours& surface, Vec3 normal, Vec3 towardEye)
   return colour;
 }
 
+Vec3 Lighting::ShadePoint(const SurfaceColours& surface) const {
+  Vec3 colour = surface.diffuse * kEyeLight;
+  for (const Light& light : lights) colour = colour + Times(surface.ambient, light.ambient);
+  return colour;
+}
+
 const pMaterial& Lighting::FallbackMaterial() {
   static const pMaterial fallback = [] {
     pMaterial m("fallback");

@@ -49,6 +49,12 @@ public:
   // taken as given: a caller that lights both sides turns it toward the eye.
   Vec3 Shade(const SurfaceColours& surface, Vec3 normal, Vec3 towardEye) const;
 
+  // The colour of a point: facing the eye and lit from it alone, by a white
+  // light of strength kEyeLight, with the scene's ambient light. A point has
+  // no direction of its own for the scene's lights to fall on.
+  static constexpr float kEyeLight = 0.85f;
+  Vec3 ShadePoint(const SurfaceColours& surface) const;
+
   // The material of faces that have none, and of point clouds in a scene
   // without materials.
   static const pMaterial& FallbackMaterial();

@@ -628,7 +628,9 @@ private:
     const Vec3 towardEye = camera.TowardEye(sx, sy);
     SurfaceColours colours(*s.material);
     if (s.object->colours && s.corners == 0) colours.UseColour(s.keptColour);
+    if (!s.face) return lighting.ShadePoint(colours);
     Vec3 normal = s.normal;
+    // A face without area has no normal: it is lit as facing the eye.
     if (normal.x == 0 && normal.y == 0 && normal.z == 0) return lighting.Shade(colours, towardEye, towardEye);
 
     const bool behind = Dot(normal, towardEye) < 0;

@@ -88,7 +88,7 @@ struct RenderReport {
 // the place of the material's diffuse colour, blended across each face.
 // Faces of more than three vertices are split (PolygonSplit); those of more
 // than eight are lit with one normal and the mean of their colours. An
-// object without faces is drawn as a point cloud: discs facing the eye,
+// object without faces is drawn as a point cloud: discs lit from the eye,
 // about a 256th of the image's smaller side in radius (smaller when so many
 // points would cover the image more than 8 times), in their colours or the
 // scene's first material. Faces with fewer than three vertices, an index
