@@ -75,30 +75,15 @@ void CornerNormals::Smooth(std::int32_t from, std::int32_t to) {
     const Filed* end = filed.Data() + vertexStart[std::size_t(v) + 1];
     if (begin == end) continue;
 
-    // The groups' first faces, each the face of the lowest corner number
+    // The groups' first faces: each the face of the lowest corner number
     // that no earlier group takes.
     Vec3 seeds[kMaxGroups];
     int groups = 0;
-    auto within = [&](Vec3 unit) {
-      for (int g = 0; g < groups; ++g)
+    auto taken = [&](Vec3 unit, int by) {
+      for (int g = 0; g < by; ++g)
         if (Dot(unit, seeds[g]) >= kCreaseCosine) return true;
       return false;
     };
-    float heaviest = 0;
-    while (groups < kMaxGroups) {
-      std::uint32_t lowest = UINT32_MAX;
-      Vec3 seed;
-      for (const Filed* e = begin; e != end; ++e) {
-        const FaceNormal& n = faceNormals[e->face];
-        if (groups == 0) heaviest = std::max(heaviest, n.area);
-        if (n.area > 0 && e->corner < lowest && !within(n.unit)) {
-          lowest = e->corner;
-          seed = n.unit;
-        }
-      }
-      if (lowest == UINT32_MAX) break;
-      seeds[groups++] = seed;
-    }
     auto groupOf = [&](Vec3 unit) {
       int best = 0;
       float bestCosine = -2;
@@ -112,19 +97,54 @@ void CornerNormals::Smooth(std::int32_t from, std::int32_t to) {
       }
       return best;
     };
-
-    // Sums in integers, whose addition does not depend on the order; the
-    // scale keeps the largest possible total within 2^52.
-    const double scale = groups ? std::ldexp(1.0, 52) / (double(heaviest) * double(end - begin)) : 0;
-    std::int64_t sums[kMaxGroups][3] = {};
+    float heaviest = 0;
+    std::uint32_t lowest = UINT32_MAX;
     for (const Filed* e = begin; e != end; ++e) {
       const FaceNormal& n = faceNormals[e->face];
-      if (!(n.area > 0)) continue;
-      std::int64_t* sum = sums[groupOf(n.unit)];
+      heaviest = std::max(heaviest, n.area);
+      if (n.area > 0 && e->corner < lowest) {
+        lowest = e->corner;
+        seeds[0] = n.unit;
+      }
+    }
+    groups = lowest == UINT32_MAX ? 0 : 1;
+
+    // Sums in integers, whose addition does not depend on the order; the
+    // scale keeps the largest possible total within 2^52. Each pass adds
+    // the faces the newest group takes to its sum and finds the next
+    // group's first face; once there are kMaxGroups, the faces none takes
+    // join the nearest.
+    const double scale = groups ? std::ldexp(1.0, 52) / (double(heaviest) * double(end - begin)) : 0;
+    std::int64_t sums[kMaxGroups][3] = {};
+    auto add = [&](const FaceNormal& n, int g) {
       const double weight = double(n.area) * scale;
-      sum[0] += std::int64_t(double(n.unit.x) * weight);
-      sum[1] += std::int64_t(double(n.unit.y) * weight);
-      sum[2] += std::int64_t(double(n.unit.z) * weight);
+      sums[g][0] += std::int64_t(double(n.unit.x) * weight);
+      sums[g][1] += std::int64_t(double(n.unit.y) * weight);
+      sums[g][2] += std::int64_t(double(n.unit.z) * weight);
+    };
+    while (groups > 0) {
+      const int newest = groups - 1;
+      lowest = UINT32_MAX;
+      Vec3 next;
+      for (const Filed* e = begin; e != end; ++e) {
+        const FaceNormal& n = faceNormals[e->face];
+        if (!(n.area > 0) || taken(n.unit, newest)) continue;
+        if (Dot(n.unit, seeds[newest]) >= kCreaseCosine) {
+          add(n, newest);
+        } else if (e->corner < lowest) {
+          lowest = e->corner;
+          next = n.unit;
+        }
+      }
+      if (lowest == UINT32_MAX) break;
+      if (groups == kMaxGroups) {
+        for (const Filed* e = begin; e != end; ++e) {
+          const FaceNormal& n = faceNormals[e->face];
+          if (n.area > 0 && !taken(n.unit, groups)) add(n, groupOf(n.unit));
+        }
+        break;
+      }
+      seeds[groups++] = next;
     }
     std::uint32_t packed[kMaxGroups];
     for (int g = 0; g < groups; ++g) {
@@ -134,7 +154,7 @@ void CornerNormals::Smooth(std::int32_t from, std::int32_t to) {
     }
     for (const Filed* e = begin; e != end; ++e) {
       const FaceNormal& n = faceNormals[e->face];
-      normals[e->corner] = n.area > 0 ? packed[groupOf(n.unit)] : kNoNormal;
+      normals[e->corner] = n.area > 0 ? packed[groups == 1 ? 0 : groupOf(n.unit)] : kNoNormal;
     }
   }
 }

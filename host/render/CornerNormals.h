@@ -42,8 +42,9 @@ public:
   // Pass 2, on one thread: numbers the corners. False, with no normals to
   // come, when the object has more corners than 32-bit numbers can hold.
   bool Layout();
-  // Pass 3: files face f's corners under their vertices (indices in range,
-  // as for AddFace). Each face given to AddFace once, on any thread.
+  // Pass 3: files face f's corners under their vertices, for each face
+  // given to AddFace (Taken), once, on any thread.
+  bool Taken(std::int32_t f) const { return cornerStart[std::size_t(f) + 1] > cornerStart[std::size_t(f)]; }
   void FileCorners(std::int32_t f, const pFace& face);
   // Pass 4: the normals of the corners at vertices [from, to); then the
   // room of the passes is given back once every vertex is done (Release).

@@ -350,8 +350,7 @@ private:
       const ObjectWork& o = *c.object;
       if (!o.corners) return;
       for (std::int32_t i = c.from; i < c.to; ++i) {
-        const pFace* face = o.object->faces[i];
-        if (Blended(o, face)) o.corners->FileCorners(i, *face);
+        if (o.corners->Taken(i)) o.corners->FileCorners(i, *o.object->faces[i]);
       }
     });
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) {
