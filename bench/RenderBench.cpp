@@ -4,8 +4,11 @@
 // The model is the torus of ply_bench (scale 1: 1,000,000 vertices and
 // 2,000,000 triangles, binary little-endian), or with --model quads its
 // grid of four-corner faces, generated once into the cache directory. The
-// parse, the drawing and the PNG writing are each timed in this process,
-// best of the runs, so the figures compare like with like.
+// parse, the drawing (and its passes: the corners' normals, the depth
+// buffer, the lighting of the samples) and the PNG writing are each timed
+// in this process, best of the runs, so the figures compare like with like;
+// the drawing also flat and with one sample a pixel, for what smooth
+// shading and anti-aliasing cost.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
 
   const ModelFile file = ProvideModel(
       directory, ShapeModel(model == "quads" ? MODEL_QUADS : MODEL_TORUS, scale), ENCODING_LITTLE_ENDIAN);
-  double parse = 1e300, draw = 1e300, write = 1e300;
+  double parse = 1e300, write = 1e300;
   std::unique_ptr<pScene> scene;
   for (int run = 0; run < runs; ++run) {
     double ms = 0;
@@ -88,24 +91,70 @@ int main(int argc, char** argv) {
   std::int64_t faces = 0;
   for (std::int32_t o = 0; o < scene->objects.CountItems(); ++o)
     faces += scene->objects[o]->faces.CountItems();
-  for (int run = 0; run < runs; ++run) {
-    Clock::time_point start = Clock::now();
-    Image image = RenderScene(*scene, settings);
-    draw = std::min(draw, Milliseconds(start));
-    start = Clock::now();
-    std::string error;
-    if (!WritePng(image, png, error)) {
-      std::fprintf(stderr, "render_bench: %s: %s\n", png.c_str(), error.c_str());
-      return 1;
+
+  // The drawing as ostrel does it, pass by pass, and beside it without the
+  // corners' normals (flat) and without the samples (one a pixel): each the
+  // best of the runs, the passes each best on its own.
+  auto best = [&](const RenderSettings& variant, RenderReport& passes, bool writePng) {
+    double total = 1e300;
+    passes.projectMs = passes.normalsMs = passes.drawMs = passes.lightMs = 1e300;
+    for (int run = 0; run < runs; ++run) {
+      RenderReport report;
+      Clock::time_point start = Clock::now();
+      Image image = RenderScene(*scene, variant, &report);
+      total = std::min(total, Milliseconds(start));
+      passes.projectMs = std::min(passes.projectMs, report.projectMs);
+      passes.normalsMs = std::min(passes.normalsMs, report.normalsMs);
+      passes.drawMs = std::min(passes.drawMs, report.drawMs);
+      passes.lightMs = std::min(passes.lightMs, report.lightMs);
+      if (!writePng) continue;
+      start = Clock::now();
+      std::string error;
+      if (!WritePng(image, png, error)) {
+        std::fprintf(stderr, "render_bench: %s: %s\n", png.c_str(), error.c_str());
+        return -1.0;
+      }
+      write = std::min(write, Milliseconds(start));
     }
-    write = std::min(write, Milliseconds(start));
+    return total;
+  };
+  RenderReport passes, flatPasses, singlePasses;
+  const double draw = best(settings, passes, true);
+  if (draw < 0) return 1;
+  RenderSettings flat = settings, single = settings;
+  flat.flat = true;
+  single.antialias = false;
+  const double flatDraw = best(flat, flatPasses, false), singleDraw = best(single, singlePasses, false);
+  // The model keeps the normals it was written with; without them the
+  // drawing makes its own from the faces.
+  RenderReport madePasses;
+  double madeDraw = 0;
+  bool hadNormals = false;
+  for (std::int32_t o = 0; o < scene->objects.CountItems(); ++o) {
+    hadNormals = hadNormals || scene->objects[o]->normals;
+    scene->objects[o]->DropNormals();
   }
+  if (hadNormals) madeDraw = best(settings, madePasses, false);
+
   std::printf("model    %s (%lld faces, %.1f MiB)\n", file.path.c_str(), static_cast<long long>(faces),
               double(file.bytes) / (1024.0 * 1024.0));
-  std::printf("image    %dx%d, %u threads\n", int(settings.width), int(settings.height),
-              settings.threads ? settings.threads : HardwareThreads());
+  std::printf("image    %dx%d, %u threads, %dx%d samples a pixel\n", int(settings.width), int(settings.height),
+              settings.threads ? settings.threads : HardwareThreads(), int(settings.SamplesPerSide()),
+              int(settings.SamplesPerSide()));
   std::printf("parse    %8.1f ms\n", parse);
   std::printf("draw     %8.1f ms  (%.0f%% of the parse)\n", draw, 100 * draw / parse);
+  std::printf("  project  %6.1f ms\n", passes.projectMs);
+  std::printf("  normals  %6.1f ms  (%.0f%% of the parse)\n", passes.normalsMs, 100 * passes.normalsMs / parse);
+  std::printf("  raster   %6.1f ms\n", passes.drawMs);
+  std::printf("  light    %6.1f ms\n", passes.lightMs);
+  if (hadNormals)
+    std::printf("made     %8.1f ms  (the file's normals dropped, made from the faces: normals %.1f ms, %.0f%% of "
+                "the parse)\n",
+                madeDraw, madePasses.normalsMs, 100 * madePasses.normalsMs / parse);
+  std::printf("flat     %8.1f ms  (one normal a face: raster %.1f, light %.1f)\n", flatDraw, flatPasses.drawMs,
+              flatPasses.lightMs);
+  std::printf("1 sample %8.1f ms  (no anti-aliasing: raster %.1f, light %.1f)\n", singleDraw, singlePasses.drawMs,
+              singlePasses.lightMs);
   std::printf("png      %8.1f ms  -> %s\n", write, png.c_str());
   return 0;
 }

@@ -151,7 +151,9 @@ bool ExportPly(const pScene& scene, const HostOptions& options, const std::strin
   return main && WriteOutput(options.plyPath, output, write);
 }
 
-bool ExportPng(pScene& scene, const HostOptions& options, KAVbufferedOutput& output) {
+// Draws the scene into the image. A scene with nothing to draw still gets
+// its image, of the scene colour alone, and a line that says so.
+bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
   // The camera looks at the unit sphere: a scene its add-on did not fit
   // into it is fitted here.
   if (!scene.prepared) {
@@ -177,6 +179,7 @@ bool ExportPng(pScene& scene, const HostOptions& options, KAVbufferedOutput& out
               " times over; the image holds those drawn");
     return false;
   }
+  if (report.drawn == 0) Error(output, file, "nothing to draw");
   return true;
 }
 
@@ -216,7 +219,7 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
-    if (!options.pngPath.empty() && !ExportPng(*scene, options, output)) return EXIT_SOME_FAILED;
+    if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
     return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");

@@ -34,6 +34,7 @@ struct HostOptions {
   std::string pngPath;  // where to write the scene's image; empty for no image
   std::string plyPath;  // where to write the object "main" as PLY; empty for no PLY
   PlyFormat plyFormat = PLY_FORMAT_BINARY_LITTLE_ENDIAN;
+  // The image: --size, --view (azimuth and elevation), --flat and --winding.
   RenderSettings render;
 
   // The outputs the run is asked to write, those of the options given. The

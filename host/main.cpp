@@ -29,6 +29,30 @@ std::string ParseSize(const std::string& text, HostOptions& options) {
   return {};
 }
 
+// "AZ,EL": the viewpoint's azimuth and elevation in degrees, plain decimal
+// numbers, the azimuth from -360 to 360 and the elevation from -90 to 90.
+// Returns CLI11's error text, which names the value; empty when the view was taken.
+std::string ParseView(const std::string& text, HostOptions& options) {
+  const std::string wrong = "'" + text + "' is not AZ,EL in degrees, with AZ from -360 to 360 and EL from -90 to 90";
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return wrong;
+  auto angle = [](const std::string& digits, double limit, float& out) {
+    // Digits, one point at most and a leading sign: no spaces, exponents,
+    // hexadecimal or words such as "nan", which strtod would take.
+    if (digits.empty() || digits.size() > 24 || digits.find_first_not_of("+-.0123456789") != std::string::npos ||
+        digits.find_first_of("+-", 1) != std::string::npos)
+      return false;
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    out = float(value);
+    return end == digits.c_str() + digits.size() && value >= -limit && value <= limit;
+  };
+  if (!angle(text.substr(0, comma), 360, options.render.azimuth) ||
+      !angle(text.substr(comma + 1), 90, options.render.elevation))
+    return wrong;
+  return {};
+}
+
 // One of the PLY encodings' words. Returns CLI11's error text; empty when the
 // encoding was taken.
 std::string ParseEncoding(const std::string& text, HostOptions& options) {
@@ -99,8 +123,7 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check([&](const std::string& text) { return ParseEncoding(text, options); })
       ->needs(ply);
-  auto* png = app.add_option("--png", options.pngPath,
-                             "Draw the scene, as seen from the fixed viewpoint, into a PNG image")
+  auto* png = app.add_option("--png", options.pngPath, "Draw the scene into a PNG image, lit and smooth-shaded")
                   ->type_name("OUT")
                   ->excludes(identify);
   std::string size = std::to_string(options.render.width) + "x" + std::to_string(options.render.height);
@@ -109,6 +132,17 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check([&](const std::string& text) { return ParseSize(text, options); })
       ->needs(png);
+  char view[32];
+  std::snprintf(view, sizeof view, "%g,%g", double(options.render.azimuth), double(options.render.elevation));
+  std::string viewText = view;
+  app.add_option("--view", viewText,
+                 "The viewpoint: degrees about +y from +z (azimuth), and above the x-z plane (elevation)")
+      ->type_name("AZ,EL")
+      ->capture_default_str()
+      ->check([&](const std::string& text) { return ParseView(text, options); })
+      ->needs(png);
+  app.add_flag("--flat", options.render.flat, "Shade each face flat, showing the facets")->needs(png);
+  app.add_flag("--winding", options.render.winding, "Show faces seen from behind in red")->needs(png);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
   app.footer(
       "Exit status:\n"

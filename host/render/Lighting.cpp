@@ -1,4 +1,5 @@
-// ostrel's renderer - the lighting model: the scene's lights on a face's material, evaluated per pixel.
+// ostrel's renderer - the lighting model: the scene's lights and a fill from the eye on a surface's colours,
+// evaluated per pixel.
 #include "Lighting.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace {
 
-Vec3 Colour(const pSpectra& s) {
+Vec3 ColourOf(const pSpectra& s) {
   return {s.red, s.green, s.blue};
 }
 Vec3 Times(Vec3 a, Vec3 b) {
@@ -16,11 +17,22 @@ Vec3 Times(Vec3 a, Vec3 b) {
 
 }  // namespace
 
+SurfaceColours::SurfaceColours(const pMaterial& material)
+    : ambient(ColourOf(material.colour1)),
+      diffuse(ColourOf(material.colour2)),
+      specular(ColourOf(material.colour3)),
+      factor(material.factor) {}
+
+void SurfaceColours::UseColour(Vec3 rgb) {
+  ambient = rgb * ((ambient.x + ambient.y + ambient.z) / 3);
+  diffuse = rgb;
+}
+
 Lighting::Lighting(const pScene& scene) {
   for (std::int32_t i = 0; i < scene.lights.CountItems(); ++i) {
     const pLight* light = scene.lights[i];
     if (!light) continue;
-    Light l{Colour(light->colour1), Colour(light->colour2), Colour(light->colour3), Vec3(), false};
+    Light l{ColourOf(light->colour1), ColourOf(light->colour2), ColourOf(light->colour3), Vec3(), false};
     if (auto* directional = dynamic_cast<const pDirectionalLight*>(light)) {
       l.toLight = Vec3(directional->direction.x, directional->direction.y, directional->direction.z);
       // A light without a usable direction still lights the ambient part.
@@ -30,26 +42,28 @@ Lighting::Lighting(const pScene& scene) {
   }
 }
 
-Vec3 Lighting::Shade(const pMaterial& material, Vec3 normal, Vec3 towardEye) const {
-  Vec3 diffuseColour = Colour(material.colour2);
-  if (Dot(normal, towardEye) < 0) {
-    normal = -normal;
-    diffuseColour = Vec3(kBackRed, kBackGreen, kBackBlue);
-  }
-  const Vec3 ambientColour = Colour(material.colour1), specularColour = Colour(material.colour3);
-  Vec3 colour;
+Vec3 Lighting::Shade(const SurfaceColours& surface, Vec3 normal, Vec3 towardEye) const {
+  // Wrapped: half strength on a surface seen edge-on, none on one facing away.
+  const float facing = Dot(normal, towardEye);
+  Vec3 colour = facing > -1 ? surface.diffuse * (kFill * 0.5f * (1 + facing)) : Vec3();
   for (const Light& light : lights) {
-    colour = colour + Times(ambientColour, light.ambient);
+    colour = colour + Times(surface.ambient, light.ambient);
     if (!light.directional) continue;
     const float incidence = Dot(normal, light.toLight);
     if (!(incidence > 0)) continue;
-    colour = colour + Times(diffuseColour, light.diffuse) * incidence;
+    colour = colour + Times(surface.diffuse, light.diffuse) * incidence;
     Vec3 half = light.toLight + towardEye;
     if (!Normalise(half)) continue;
     const float cosine = Dot(normal, half);
     if (cosine > 0)
-      colour = colour + Times(specularColour, light.specular) * std::pow(cosine, material.factor);
+      colour = colour + Times(surface.specular, light.specular) * std::pow(cosine, surface.factor);
   }
+  return colour;
+}
+
+Vec3 Lighting::ShadePoint(const SurfaceColours& surface) const {
+  Vec3 colour = surface.diffuse * kEyeLight;
+  for (const Light& light : lights) colour = colour + Times(surface.ambient, light.ambient);
   return colour;
 }
 

@@ -1,23 +1,28 @@
-// ostrel's renderer - draws a prepared scene from the fixed viewpoint into an RGB image.
+// ostrel's renderer - draws a prepared scene from a chosen viewpoint into an RGB image.
 //
-// Three passes, each shared among the threads: project every vertex once;
-// draw every face, in the order the object holds them, into the visibility
-// buffer, which keeps at each pixel the nearest face's number; then light
-// each covered pixel once, from the face it shows. Faces are taken in their
-// own order, so a thread's memory reads run through the scene front to back,
-// and the visibility buffer makes the outcome independent of which thread
-// drew what. Point clouds go the same way, with vertices in place of faces.
+// Passes, each shared among the threads: project every vertex once onto
+// the grid of samples; make the corners' normals of the objects that need
+// them; draw every face, in the order the object holds them, into the
+// visibility buffer, which keeps at each sample the nearest face's number;
+// then light each pixel once per face its samples show, at the mean of
+// those samples, and blend. Faces are taken in their own order, so a
+// thread's memory reads run through the scene front to back, and the
+// visibility buffer makes the outcome independent of which thread drew
+// what. Point clouds go the same way, with vertices in place of faces.
 #include "SceneRenderer.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "Camera.h"
+#include "CornerNormals.h"
 #include "Lighting.h"
 #include "PolygonSplit.h"
 #include "ScreenVertex.h"
@@ -34,10 +39,17 @@ constexpr std::int32_t kChunk = 1 << 14;
 // take as long as all of them on the rest of the scene.
 constexpr std::int32_t kSharedFanTriangles = 4 * kChunk;
 constexpr std::int32_t kRowChunk = 16;
-// Lighting needs a face's normal at every pixel it shows. Up to this many
-// corners it is worked out there from the corners; a larger polygon's is
-// kept from when it was drawn, so no pixel costs more than a few corners.
-constexpr std::int32_t kCornersForNormalAtPixel = 8;
+// Lighting needs a face's corners at every sample it shows. Up to this many
+// corners they are looked up there; a larger polygon's normal and mean
+// colour are kept from when it was drawn, so no sample costs more than a
+// few corners.
+constexpr std::int32_t kCornersAtPixel = 8;
+// Points are discs of this fraction of the image's smaller side in radius,
+// at most so large that all of them together would cover the image this
+// many times, and never so small that they miss every sample.
+constexpr float kPointRadius = 1.0f / 256;
+constexpr float kPointCover = 8;
+constexpr float kLeastPointRadius = 0.75f;  // samples
 
 std::int32_t RoundToInt(float v) {
   return v >= 0 ? std::int32_t(v + 0.5f) : -std::int32_t(0.5f - v);
@@ -45,6 +57,11 @@ std::int32_t RoundToInt(float v) {
 
 std::uint8_t ToByte(float c) {
   return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0;
+}
+
+Vec3 Clamped(Vec3 c) {
+  auto one = [](float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; };
+  return {one(c.x), one(c.y), one(c.z)};
 }
 
 // The fit of a prepared scene into the unit sphere at the origin.
@@ -70,7 +87,10 @@ struct ObjectWork {
   std::int32_t vertexCount, items;
   bool pointCloud;
   std::uint32_t firstItem;
-  WorkArray<ScreenVertex> screen;  // per vertex
+  WorkArray<ScreenVertex> screen;     // per vertex
+  const pVector3* normals = nullptr;  // the object's own, one per vertex; null when it has none or flat
+  const pColour* colours = nullptr;   // one per vertex; null when it has none
+  std::unique_ptr<CornerNormals> corners;  // made when neither flat nor the object's own normals
 };
 
 // A run of one object's vertices or items that one thread takes at a time.
@@ -88,49 +108,92 @@ struct FanChunk {
   std::int32_t from, to;
 };
 
-// A covered pixel on its way to being lit.
+// What a pixel's samples show of one item, on its way to being lit: how
+// many samples, and their mean position on the grid of samples.
 struct Pending {
   std::int32_t x;
   std::uint32_t item;
+  std::int32_t samples;
+  float sx, sy;
   const ObjectWork* object;
   const pFace* face;  // null for a point
 };
 
-// The unit normals of the large polygons drawn, by item number.
-using PolygonNormals = std::vector<std::pair<std::uint32_t, Vec3>>;
+// A large polygon's unit normal and mean vertex colour, by item number.
+struct KeptSurface {
+  std::uint32_t item;
+  Vec3 normal, colour;
+};
+
+// The colour of a vertex as lighting takes it.
+Vec3 ColourAt(const pColour* colours, std::int32_t vertex) {
+  const pColour& c = colours[vertex];
+  return {c.red, c.green, c.blue};
+}
+
+// What lighting needs of the item a run of samples shows, looked up once
+// for the run: neighbouring samples mostly show the same face.
+struct Surface {
+  std::uint32_t item = 0;
+  bool known = false;
+  const ObjectWork* object = nullptr;
+  const pFace* face = nullptr;
+  const pMaterial* material = nullptr;
+  Vec3 normal;       // unit, by the right-hand rule over the face's vertex order; zero: lit as facing the eye
+  Vec3 keptColour;   // a large polygon's or a point's
+  std::int32_t corners = 0;  // looked up below; 0 for a large polygon or a point
+  ScreenVertex screen[kCornersAtPixel];
+  Vec3 cornerNormals[kCornersAtPixel], cornerColours[kCornersAtPixel];
+  PolygonTriangles split;
+};
 
 class Renderer {
 public:
   Renderer(const pScene& scene, const RenderSettings& settings)
       : scene(scene),
+        settings(settings),
         width(settings.width),
         height(settings.height),
-        threads(settings.threads),
-        camera(width, height),
+        samples(settings.SamplesPerSide()),
+        gridWidth(width * samples),
+        gridHeight(height * samples),
+        camera(gridWidth, gridHeight, settings.azimuth, settings.elevation),
         lighting(scene),
         fit(scene),
-        pointSide(std::max<std::int32_t>(1, std::min(width, height) / 300)),
-        // Projected coordinates this far outside the image are left out: it
+        // Projected coordinates this far outside the grid are left out: it
         // keeps the rasteriser's fixed-point arithmetic exact.
-        guard(4.0f * float(std::max(width, height)) + 64),
-        allowance(kMaxOverdraw * std::int64_t(width) * std::int64_t(height)) {
+        guard(4.0f * float(std::max(gridWidth, gridHeight)) + 64),
+        allowance(kMaxOverdraw * std::int64_t(gridWidth) * std::int64_t(gridHeight)) {
     // Numbers fit 32 bits; the items of objects past that are not drawn
     // (no scene this side of a hundred gigabytes comes near it).
-    std::uint64_t numbered = 0;
+    std::uint64_t numbered = 0, points = 0;
     for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i) {
       const pObject* object = scene.objects[i];
       if (!object || !object->vertices || object->vertices->CountItems() == 0) continue;
+      const std::int32_t vertexCount = object->vertices->CountItems();
       const bool pointCloud = object->faces.CountItems() == 0;
-      const std::int32_t items = pointCloud ? object->vertices->CountItems() : object->faces.CountItems();
+      const std::int32_t items = pointCloud ? vertexCount : object->faces.CountItems();
       if (numbered + std::uint64_t(items) > UINT32_MAX) break;
       ObjectWork work{object,
                       object->vertices->GetItems(),
-                      object->vertices->CountItems(),
+                      vertexCount,
                       items,
                       pointCloud,
                       std::uint32_t(numbered),
-                      WorkArray<ScreenVertex>(std::size_t(object->vertices->CountItems()))};
+                      WorkArray<ScreenVertex>(std::size_t(vertexCount)),
+                      nullptr,
+                      nullptr,
+                      nullptr};
+      if (object->colours && object->colours->CountItems() >= vertexCount)
+        work.colours = object->colours->GetItems();
+      if (!pointCloud && !settings.flat) {
+        if (object->normals && object->normals->CountItems() >= vertexCount)
+          work.normals = object->normals->GetItems();
+        else
+          work.corners.reset(new CornerNormals(items, vertexCount));
+      }
       numbered += std::uint64_t(items);
+      if (pointCloud) points += std::uint64_t(items);
       objects.push_back(std::move(work));
     }
     for (ObjectWork& o : objects) {
@@ -139,16 +202,34 @@ public:
     }
     pointMaterial = scene.materials.CountItems() > 0 && scene.materials[0] ? scene.materials[0]
                                                                            : &Lighting::FallbackMaterial();
+    const double gridArea = double(gridWidth) * double(gridHeight);
+    pointRadius = float(std::min(gridWidth, gridHeight)) * kPointRadius;
+    if (points > 0)
+      pointRadius = std::min(pointRadius, float(std::sqrt(kPointCover * gridArea / (M_PI * double(points)))));
+    pointRadius = std::max(pointRadius, kLeastPointRadius);
   }
 
   Image Render(RenderReport* report) {
     Image image(width, height);
-    VisibilityBuffer visible(width, height);
-    std::vector<Chunk> rowChunks;
+    VisibilityBuffer visible(gridWidth, gridHeight);
+    std::vector<Chunk> gridRowChunks, rowChunks;
+    AddChunks(gridRowChunks, nullptr, gridHeight, kRowChunk);
     AddChunks(rowChunks, nullptr, height, kRowChunk);
 
-    ForChunks(rowChunks, [&](const Chunk& c, Scratch&) { visible.Clear(c.from, c.to); });
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point& from) {
+      const Clock::time_point now = Clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(now - from).count();
+      from = now;
+      return ms;
+    };
+    Clock::time_point start = Clock::now();
+    RenderReport times;
+    ForChunks(gridRowChunks, [&](const Chunk& c, Scratch&) { visible.Clear(c.from, c.to); });
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) { Project(*c.object, c.from, c.to); });
+    times.projectMs = since(start);
+    MakeCornerNormals();
+    times.normalsMs = since(start);
     ForChunks(itemChunks,
               [&](const Chunk& c, Scratch& scratch) { Draw(*c.object, c.from, c.to, visible, scratch); });
     // The visibility buffer keeps the nearest surface whatever the order of
@@ -160,14 +241,16 @@ public:
       for (std::int32_t k = fan.from; k < fan.to; k += kChunk)
         fanChunks.push_back({fan.object, fan.face, fan.item, k, std::min(fan.to, k + kChunk)});
     ForChunks(fanChunks, [&](const FanChunk& c, Scratch& scratch) { DrawFan(c, visible, scratch); });
-    std::sort(polygonNormals.begin(), polygonNormals.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    ForChunks(rowChunks, [&](const Chunk& c, Scratch& scratch) {
-      Light(visible, c.from, c.to, image, scratch.pending);
-    });
+    std::sort(keptSurfaces.begin(), keptSurfaces.end(),
+              [](const KeptSurface& a, const KeptSurface& b) { return a.item < b.item; });
+    times.drawMs = since(start);
+    ForChunks(rowChunks, [&](const Chunk& c, Scratch& scratch) { Light(visible, c.from, c.to, image, scratch); });
+    times.lightMs = since(start);
     if (report) {
+      *report = times;
       report->complete = !stopped.load();
       report->work = done.load();
+      report->drawn = drawn.load();
     }
     return image;
   }
@@ -176,9 +259,10 @@ private:
   // Working room of one thread.
   struct Scratch {
     std::vector<Pending> pending;
-    PolygonNormals normals;
+    std::vector<Vec3> row;
+    std::vector<KeptSurface> kept;
     std::vector<FanChunk> fans;  // large fans left for all threads
-    std::int64_t work = 0, charge = 0;  // not yet added to the shared counts
+    std::int64_t work = 0, charge = 0, drawn = 0;  // not yet added to the shared counts
   };
 
   // Counts work done and charges what exceeds its free share; false once
@@ -191,8 +275,9 @@ private:
   }
   bool Settle(Scratch& scratch) {
     done.fetch_add(scratch.work, std::memory_order_relaxed);
+    drawn.fetch_add(scratch.drawn, std::memory_order_relaxed);
     const std::int64_t total = charged.fetch_add(scratch.charge, std::memory_order_relaxed) + scratch.charge;
-    scratch.work = scratch.charge = 0;
+    scratch.work = scratch.charge = scratch.drawn = 0;
     if (total > allowance) stopped.store(true, std::memory_order_relaxed);
     return !stopped.load(std::memory_order_relaxed);
   }
@@ -203,21 +288,21 @@ private:
   }
 
   // Runs `step` on every chunk of the list, on all threads, each with its
-  // own scratch room; the large polygons' normals and fans are gathered
+  // own scratch room; the large polygons' surfaces and fans are gathered
   // afterwards. A thread that fails (out of memory) leaves the other threads
   // no more chunks, and its exception is thrown once they have stopped.
   template <typename Piece, typename Step>
   void ForChunks(const std::vector<Piece>& chunks, Step step) {
     std::atomic<std::size_t> next{0};
     std::mutex gather;
-    const unsigned wanted = threads ? threads : HardwareThreads();
+    const unsigned wanted = settings.threads ? settings.threads : HardwareThreads();
     RunOnThreads(unsigned(std::max<std::size_t>(1, std::min<std::size_t>(wanted, chunks.size()))), [&] {
       try {
         Scratch scratch;
         for (std::size_t c; (c = next.fetch_add(1)) < chunks.size();) step(chunks[c], scratch);
-        if (scratch.normals.empty() && scratch.fans.empty()) return;
+        if (scratch.kept.empty() && scratch.fans.empty()) return;
         std::lock_guard<std::mutex> lock(gather);
-        polygonNormals.insert(polygonNormals.end(), scratch.normals.begin(), scratch.normals.end());
+        keptSurfaces.insert(keptSurfaces.end(), scratch.kept.begin(), scratch.kept.end());
         sharedFans.insert(sharedFans.end(), scratch.fans.begin(), scratch.fans.end());
       } catch (...) {
         next.store(chunks.size());
@@ -238,18 +323,57 @@ private:
     }
   }
 
+  // Whether lighting blends normals across the face: those of more corners
+  // are lit with one, and their corners take no part in the normals made.
+  static bool Blended(const ObjectWork& o, const pFace* face) {
+    return face && face->count <= kCornersAtPixel && Drawable(o, *face);
+  }
+
+  // The corner normals of the objects that need them, in CornerNormals's
+  // passes. An object whose corners outnumber 32-bit numbers is drawn flat.
+  void MakeCornerNormals() {
+    bool any = false;
+    for (const ObjectWork& o : objects) any = any || o.corners;
+    if (!any) return;
+    ForChunks(itemChunks, [&](const Chunk& c, Scratch&) {
+      const ObjectWork& o = *c.object;
+      if (!o.corners) return;
+      for (std::int32_t i = c.from; i < c.to; ++i) {
+        const pFace* face = o.object->faces[i];
+        const bool blended = Blended(o, face);
+        o.corners->AddFace(i, blended ? face : nullptr, blended ? AreaNormal(o, *face) : Vec3());
+      }
+    });
+    for (ObjectWork& o : objects)
+      if (o.corners && !o.corners->Layout()) o.corners.reset();
+    ForChunks(itemChunks, [&](const Chunk& c, Scratch&) {
+      const ObjectWork& o = *c.object;
+      if (!o.corners) return;
+      for (std::int32_t i = c.from; i < c.to; ++i) {
+        if (o.corners->Taken(i)) o.corners->FileCorners(i, *o.object->faces[i]);
+      }
+    });
+    ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) {
+      if (c.object->corners) c.object->corners->Smooth(c.from, c.to);
+    });
+    for (ObjectWork& o : objects)
+      if (o.corners) o.corners->Release();
+  }
+
   void Draw(const ObjectWork& o, std::int32_t from, std::int32_t to, VisibilityBuffer& visible,
             Scratch& scratch) {
     if (stopped.load(std::memory_order_relaxed)) return;
     for (std::int32_t i = from; i < to; ++i) {
       const std::uint32_t item = o.firstItem + std::uint32_t(i);
       if (o.pointCloud) {
-        if (o.screen[i].nearness > 0 &&
-            !Charge(visible.DrawPoint(o.screen[i], pointSide, item), kFreeWork, scratch))
-          break;
+        if (!(o.screen[i].nearness > 0)) continue;
+        ++scratch.drawn;
+        if (!Charge(visible.DrawDisc(o.screen[i], pointRadius, item), kFreeWork, scratch)) break;
       } else {
         const pFace* face = o.object->faces[i];
-        if (face && Drawable(o, *face) && !DrawFace(o, *face, item, visible, scratch)) break;
+        if (!face || !Drawable(o, *face)) continue;
+        ++scratch.drawn;
+        if (!DrawFace(o, *face, item, visible, scratch)) break;
       }
     }
     Settle(scratch);
@@ -288,7 +412,7 @@ private:
     // ear-clipped polygon its split.
     const std::int64_t freeForCorners = kFreeCornerWork * count;
     const Vec3 normal = PolygonNormal(o, face);
-    if (count > kCornersForNormalAtPixel) scratch.normals.emplace_back(item, normal);
+    if (count > kCornersAtPixel) scratch.kept.push_back({item, normal, MeanColour(o, face)});
     if (count > kEarClipCorners) {
       if (!Charge(2 * std::int64_t(count), freeForCorners, scratch)) return false;
       if (count - 2 > kSharedFanTriangles) {
@@ -319,19 +443,30 @@ private:
     Settle(scratch);
   }
 
-  // The unit normal of a drawable face, by the right-hand rule over its
-  // vertex order; zero for a face without area in space.
-  Vec3 PolygonNormal(const ObjectWork& o, const pFace& face) const {
+  // A drawable face's normal by the right-hand rule over its vertex order,
+  // twice its area long (near enough, for a polygon out of its plane).
+  Vec3 AreaNormal(const ObjectWork& o, const pFace& face) const {
     const std::int32_t* index = face.Indices();
-    Vec3 normal;
     if (face.count == 3) {
       const Vec3 a = fit(o.points[index[0]]);
-      normal = Cross(fit(o.points[index[1]]) - a, fit(o.points[index[2]]) - a);
-    } else {
-      normal = NewellNormal(face.count, CornersOf(o, index));
+      return Cross(fit(o.points[index[1]]) - a, fit(o.points[index[2]]) - a);
     }
+    return NewellNormal(face.count, CornersOf(o, index));
+  }
+
+  // The unit normal of a drawable face; zero for a face without area in space.
+  Vec3 PolygonNormal(const ObjectWork& o, const pFace& face) const {
+    Vec3 normal = AreaNormal(o, face);
     if (!Normalise(normal)) normal = Vec3();
     return normal;
+  }
+
+  // The mean of a face's vertex colours; zero when the object has none.
+  static Vec3 MeanColour(const ObjectWork& o, const pFace& face) {
+    if (!o.colours) return Vec3();
+    Vec3 sum;
+    for (std::int32_t k = 0; k < face.count; ++k) sum = sum + ColourAt(o.colours, face.Indices()[k]);
+    return sum * (1.0f / float(face.count));
   }
 
   const ObjectWork& ObjectOf(std::uint32_t item) const {
@@ -340,29 +475,47 @@ private:
     return *(after - 1);
   }
 
+  // Lights the pixels of rows [from, to): each item a pixel's samples show
+  // is lit once, at the samples' mean position, and the pixel is the mean
+  // of its samples' colours, the uncovered ones in the scene colour.
   void Light(const VisibilityBuffer& visible, std::int32_t from, std::int32_t to, Image& image,
-             std::vector<Pending>& pending) const {
-    const std::uint8_t background[3] = {ToByte(scene.sceneColour.red), ToByte(scene.sceneColour.green),
-                                        ToByte(scene.sceneColour.blue)};
-    // Neighbouring pixels mostly show the same face: its normal is kept.
-    std::uint32_t lastItem = 0;
-    Vec3 normal;
-    const pMaterial* material = nullptr;
-    bool facesEye = false, known = false;
+             Scratch& scratch) const {
+    const Vec3 background(scene.sceneColour.red, scene.sceneColour.green, scene.sceneColour.blue);
+    const float share = 1.0f / float(samples * samples);
+    std::vector<Pending>& pending = scratch.pending;
+    std::vector<Vec3>& row = scratch.row;
+    row.resize(std::size_t(width));
+    Surface surface;
     for (std::int32_t y = from; y < to; ++y) {
-      const std::uint64_t* word = visible.Row(y);
-      std::uint8_t* out = image.Row(y);
       // The faces a row shows lie all over the scene's memory. Looked up a
       // row at a time, a step per pass, the reads of different pixels go
       // out together instead of waiting on each other.
       pending.clear();
       for (std::int32_t x = 0; x < width; ++x) {
-        if (VisibilityBuffer::Covered(word[x]))
-          pending.push_back({x, VisibilityBuffer::Item(word[x]), nullptr, nullptr});
-        else
-          std::memcpy(out + 3 * std::size_t(x), background, 3);
+        const std::size_t first = pending.size();
+        std::int32_t uncovered = 0;
+        for (std::int32_t j = 0; j < samples; ++j) {
+          const std::uint64_t* word = visible.Row(y * samples + j) + std::size_t(x) * std::size_t(samples);
+          for (std::int32_t i = 0; i < samples; ++i) {
+            if (!VisibilityBuffer::Covered(word[i])) {
+              ++uncovered;
+              continue;
+            }
+            const std::uint32_t item = VisibilityBuffer::Item(word[i]);
+            const float sx = float(x * samples + i) + 0.5f, sy = float(y * samples + j) + 0.5f;
+            std::size_t p = first;
+            while (p < pending.size() && pending[p].item != item) ++p;
+            if (p == pending.size()) pending.push_back({x, item, 0, 0, 0, nullptr, nullptr});
+            pending[p].samples += 1;
+            pending[p].sx += sx;
+            pending[p].sy += sy;
+          }
+        }
+        row[std::size_t(x)] = background * (float(uncovered) * share);
       }
       for (Pending& p : pending) {
+        p.sx /= float(p.samples);
+        p.sy /= float(p.samples);
         p.object = &ObjectOf(p.item);
         if (!p.object->pointCloud)
           p.face = p.object->object->faces[std::int32_t(p.item - p.object->firstItem)];
@@ -370,60 +523,153 @@ private:
       for (const Pending& p : pending)
         if (p.face) __builtin_prefetch(p.face);
       for (const Pending& p : pending)
-        if (p.face && p.face->count <= kCornersForNormalAtPixel)
+        if (p.face && p.face->count <= kCornersAtPixel)
           for (std::int32_t k = 0; k < p.face->count; ++k)
             __builtin_prefetch(p.object->points + p.face->Indices()[k]);
       for (const Pending& p : pending) {
-        if (!known || p.item != lastItem) {
-          Surface(p, normal, material, facesEye);
-          lastItem = p.item;
-          known = true;
-        }
-        const Vec3 towardEye = camera.TowardEye(float(p.x) + 0.5f, float(y) + 0.5f);
-        // A point, or a face without area, has no normal: it is lit as facing the eye.
-        const Vec3 colour = lighting.Shade(*material, facesEye ? towardEye : normal, towardEye);
-        std::uint8_t* pixel = out + 3 * std::size_t(p.x);
-        pixel[0] = ToByte(colour.x);
-        pixel[1] = ToByte(colour.y);
-        pixel[2] = ToByte(colour.z);
+        if (!surface.known || p.item != surface.item) Look(p, surface);
+        row[std::size_t(p.x)] = row[std::size_t(p.x)] + Clamped(Shade(surface, p.sx, p.sy)) * (float(p.samples) * share);
+      }
+      std::uint8_t* out = image.Row(y);
+      for (std::int32_t x = 0; x < width; ++x) {
+        out[3 * x] = ToByte(row[std::size_t(x)].x);
+        out[3 * x + 1] = ToByte(row[std::size_t(x)].y);
+        out[3 * x + 2] = ToByte(row[std::size_t(x)].z);
       }
     }
   }
 
-  // What the pixel shows is made of.
-  void Surface(const Pending& p, Vec3& normal, const pMaterial*& material, bool& facesEye) const {
+  // Looks up what the pending samples show.
+  void Look(const Pending& p, Surface& s) const {
+    s.item = p.item;
+    s.known = true;
+    s.object = p.object;
+    s.face = p.face;
+    s.corners = 0;
+    const ObjectWork& o = *p.object;
     if (!p.face) {
-      material = pointMaterial;
-      facesEye = true;
+      s.material = pointMaterial;
+      s.normal = Vec3();
+      const std::int32_t vertex = std::int32_t(p.item - o.firstItem);
+      s.keptColour = o.colours ? ColourAt(o.colours, vertex) : Vec3();
       return;
     }
     const pFace& face = *p.face;
-    material = face.material ? face.material : &Lighting::FallbackMaterial();
-    if (face.count > kCornersForNormalAtPixel) {
-      auto kept = std::lower_bound(polygonNormals.begin(), polygonNormals.end(), p.item,
-                                   [](const auto& entry, std::uint32_t n) { return entry.first < n; });
-      normal = kept->second;
-    } else {
-      normal = PolygonNormal(*p.object, face);
+    s.material = face.material ? face.material : &Lighting::FallbackMaterial();
+    if (face.count > kCornersAtPixel) {
+      const auto kept = std::lower_bound(keptSurfaces.begin(), keptSurfaces.end(), p.item,
+                                         [](const KeptSurface& k, std::uint32_t n) { return k.item < n; });
+      s.normal = kept->normal;
+      s.keptColour = kept->colour;
+      return;
     }
-    facesEye = normal.x == 0 && normal.y == 0 && normal.z == 0;
+    s.normal = PolygonNormal(o, face);
+    s.corners = face.count;
+    const std::int32_t* index = face.Indices();
+    const std::int32_t f = std::int32_t(p.item - o.firstItem);
+    for (std::int32_t k = 0; k < face.count; ++k) {
+      s.screen[k] = o.screen[index[k]];
+      if (o.normals) {
+        const pVector3& n = o.normals[index[k]];
+        s.cornerNormals[k] = Vec3(n.x, n.y, n.z);
+        if (!Normalise(s.cornerNormals[k])) s.cornerNormals[k] = Vec3();
+      } else if (o.corners) {
+        s.cornerNormals[k] = o.corners->At(f, k);
+      }
+      if (o.colours) s.cornerColours[k] = ColourAt(o.colours, index[k]);
+    }
+    if (face.count == 3) {
+      s.split.count = 1;
+      s.split.corners[0] = 0;
+      s.split.corners[1] = 1;
+      s.split.corners[2] = 2;
+    } else {
+      SplitPolygon(face.count, s.normal, CornersOf(o, index), s.split);
+    }
+  }
+
+  // The perspective-correct weights of the corners of the split triangle
+  // that holds grid position (sx, sy), or the one nearest it; its corner
+  // numbers in `corner`.
+  static void Weights(const Surface& s, float sx, float sy, std::int32_t corner[3], float weight[3]) {
+    const double px = double(sx) * ScreenVertex::kSubpixel, py = double(sy) * ScreenVertex::kSubpixel;
+    double best = -1e300, bary[3] = {1, 0, 0};
+    corner[0] = corner[1] = corner[2] = 0;
+    for (std::int32_t t = 0; t < s.split.count; ++t) {
+      const std::int32_t* c = s.split.corners + 3 * t;
+      const ScreenVertex &a = s.screen[c[0]], &b = s.screen[c[1]], &d = s.screen[c[2]];
+      const double area = (double(b.x) - a.x) * (double(d.y) - a.y) - (double(b.y) - a.y) * (double(d.x) - a.x);
+      if (area == 0) continue;
+      const double wa = ((b.x - px) * (d.y - py) - (b.y - py) * (d.x - px)) / area;
+      const double wb = ((d.x - px) * (a.y - py) - (d.y - py) * (a.x - px)) / area;
+      const double wc = 1 - wa - wb;
+      const double least = std::min(wa, std::min(wb, wc));
+      if (least > best) {
+        best = least;
+        bary[0] = wa;
+        bary[1] = wb;
+        bary[2] = wc;
+        corner[0] = c[0];
+        corner[1] = c[1];
+        corner[2] = c[2];
+      }
+    }
+    double sum = 0, w[3];
+    for (int k = 0; k < 3; ++k) {
+      w[k] = std::max(0.0, bary[k]) * double(s.screen[corner[k]].nearness);
+      sum += w[k];
+    }
+    for (int k = 0; k < 3; ++k) weight[k] = sum > 0 ? float(w[k] / sum) : (k == 0 ? 1.0f : 0.0f);
+  }
+
+  // The colour of the surface at grid position (sx, sy).
+  Vec3 Shade(const Surface& s, float sx, float sy) const {
+    const Vec3 towardEye = camera.TowardEye(sx, sy);
+    SurfaceColours colours(*s.material);
+    if (s.object->colours && s.corners == 0) colours.UseColour(s.keptColour);
+    if (!s.face) return lighting.ShadePoint(colours);
+    Vec3 normal = s.normal;
+    // A face without area has no normal: it is lit as facing the eye.
+    if (normal.x == 0 && normal.y == 0 && normal.z == 0) return lighting.Shade(colours, towardEye, towardEye);
+
+    const bool behind = Dot(normal, towardEye) < 0;
+    if (behind) normal = -normal;
+    if (s.corners > 0 && (s.object->colours || s.object->normals || s.object->corners)) {
+      std::int32_t corner[3];
+      float weight[3];
+      Weights(s, sx, sy, corner, weight);
+      if (s.object->colours)
+        colours.UseColour(s.cornerColours[corner[0]] * weight[0] + s.cornerColours[corner[1]] * weight[1] +
+                          s.cornerColours[corner[2]] * weight[2]);
+      if (s.object->normals || s.object->corners) {
+        Vec3 smooth = s.cornerNormals[corner[0]] * weight[0] + s.cornerNormals[corner[1]] * weight[1] +
+                      s.cornerNormals[corner[2]] * weight[2];
+        // Turned to the side of the face that is lit, whichever way the
+        // model's own normals point.
+        if (Normalise(smooth)) normal = Dot(smooth, normal) < 0 ? -smooth : smooth;
+      }
+    }
+    if (behind && settings.winding) colours.diffuse = Vec3(Lighting::kBackRed, Lighting::kBackGreen, Lighting::kBackBlue);
+    return lighting.Shade(colours, normal, towardEye);
   }
 
   const pScene& scene;
+  const RenderSettings settings;
   const std::int32_t width, height;
-  const unsigned threads;
-  const Camera camera;
+  const std::int32_t samples;  // per pixel, each way
+  const std::int32_t gridWidth, gridHeight;
+  const Camera camera;  // onto the grid of samples
   const Lighting lighting;
   const Fit fit;
-  const std::int32_t pointSide;
+  float pointRadius;  // in samples
   const float guard;
   const std::int64_t allowance;  // work beyond the free shares
-  std::atomic<std::int64_t> charged{0}, done{0};
+  std::atomic<std::int64_t> charged{0}, done{0}, drawn{0};
   std::atomic<bool> stopped{false};
   const pMaterial* pointMaterial;
   std::vector<ObjectWork> objects;              // in numbering order
   std::vector<Chunk> vertexChunks, itemChunks;  // in object order
-  PolygonNormals polygonNormals;                // sorted once drawing is done
+  std::vector<KeptSurface> keptSurfaces;        // sorted once drawing is done
   std::vector<FanChunk> sharedFans;             // gathered while drawing, drawn last
 };
 

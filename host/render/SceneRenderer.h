@@ -1,8 +1,9 @@
-// ostrel's renderer - draws a prepared scene from the fixed viewpoint into an RGB image.
+// ostrel's renderer - draws a prepared scene from a chosen viewpoint into an RGB image.
 #pragma once
 
 #include <cstdint>
 
+#include "Camera.h"
 #include "Image.h"
 #include "pScene.h"
 
@@ -10,27 +11,45 @@
 // closed model covers most pixels two to four times.
 constexpr std::int64_t kMaxOverdraw = 64;
 
-// The drawing's work is counted in units: a triangle, each row it spans and
-// each pixel it looks at; a point and each pixel of its square; each corner
-// of a polygon as it is checked, summed into the normal, gathered and tested
-// in the split. Each triangle and point (a polygon's triangles too) may take
-// kFreeWork units without charge, and each polygon corner kFreeCornerWork,
-// which is what a convex polygon of up to kEarClipCorners corners takes.
-// Work beyond that is charged against an allowance of kMaxOverdraw units per
-// pixel of the image, as it is done, triangle by triangle; the drawing stops
-// once the allowance is spent, in the middle of a polygon if need be.
+// The drawing's work is counted in units: a triangle, each row of samples
+// it spans and each sample it looks at; a point and each row and sample of
+// its disc; each corner of a polygon as it is checked, summed into the
+// normal, gathered and tested in the split. Each triangle and point (a
+// polygon's triangles too) may take kFreeWork units without charge, and
+// each polygon corner kFreeCornerWork, which is what a convex polygon of up
+// to kEarClipCorners corners takes. Work beyond that is charged against an
+// allowance of kMaxOverdraw units per sample of the image, as it is done,
+// triangle by triangle; the drawing stops once the allowance is spent, in
+// the middle of a polygon if need be.
 constexpr std::int64_t kFreeWork = 8;
 constexpr std::int64_t kFreeCornerWork = 24;
 // Charged work a drawing thread gathers before it adds it to the shared
 // count: with the triangle it is drawing, how far past the allowance one
 // thread may go.
 constexpr std::int64_t kWorkBatch = 1 << 16;
+// Images of up to this many pixels are drawn with 2 x 2 samples a pixel,
+// for smooth edges; larger ones, whose pixels are fine already, with one,
+// so that the depth buffer never needs more than 8 bytes a pixel of the
+// largest image.
+constexpr std::int64_t kMaxSupersampledPixels = 4096 * 4096;
 
 struct RenderSettings {
   static constexpr std::int32_t kMaxSide = 8192;  // pixels, each way
 
   std::int32_t width = 1024, height = 768;  // 1 to kMaxSide each
   unsigned threads = 0;                     // 0: one per hardware thread
+  // The viewpoint, in degrees (see Camera): azimuth -360 to 360, elevation
+  // -90 to 90.
+  float azimuth = Camera::kAzimuthDegrees, elevation = Camera::kElevationDegrees;
+  bool flat = false;       // one normal per face: the facets show
+  bool winding = false;    // faces seen from behind in red, instead of lit as seen from the front
+  bool antialias = true;   // false: one sample a pixel, jagged edges (for measuring what the samples cost)
+
+  // The image's samples a pixel, each way: 2, or 1 for the largest images
+  // and without antialias.
+  std::int32_t SamplesPerSide() const {
+    return antialias && std::int64_t(width) * std::int64_t(height) <= kMaxSupersampledPixels ? 2 : 1;
+  }
 };
 
 // How a drawing went.
@@ -42,29 +61,49 @@ struct RenderReport {
   // The work the drawing took, free and charged (units as above). Whatever
   // the scene it is at most the free shares of its triangles, points and
   // polygon corners, plus the allowance, plus for each drawing thread
-  // kWorkBatch and its last charge: one triangle (at most 1 + height +
-  // width x height units) or one ear-clipped polygon's corners (under
-  // 11,000). A drawing that completes takes the same work on any number of
-  // threads.
+  // kWorkBatch and its last charge: one triangle or disc (at most 1 + rows
+  // + samples of the image, the samples being SamplesPerSide() squared per
+  // pixel) or one ear-clipped polygon's corners (under 11,000). A drawing
+  // that completes takes the same work on any number of threads.
   std::int64_t work = 0;
+  // The faces and points drawn: those with vertices the object has and the
+  // camera can project. 0 when the scene had nothing to draw and the image
+  // is the scene colour alone.
+  std::int64_t drawn = 0;
+  // Wall-clock milliseconds of the passes: projecting the vertices, making
+  // the corners' normals, drawing the faces into the depth buffer, and
+  // lighting and blending the samples into pixels.
+  double projectMs = 0, normalsMs = 0, drawMs = 0, lightMs = 0;
 };
 
-// Draws the scene as the Camera sees it: every object's faces with a depth
-// buffer, lit per pixel (Lighting) with each face's material, over the scene
-// colour. Faces of more than three vertices are split (PolygonSplit). An
-// object without faces is drawn as a point cloud, in the scene's first
-// material. Faces with fewer than three vertices, an index the object has no
-// vertex for, or a vertex that cannot be projected are left out. A prepared
-// scene is drawn through its fit into the unit sphere; any other as its
-// coordinates stand. Colour components map to bytes linearly, 0 to 0 and 1
-// to 255. The scene is only read. Throws std::bad_alloc when the image or
-// the working room cannot be had.
+// Draws the scene as the Camera sees it from the settings' viewpoint: every
+// object's faces with a depth buffer, 2 x 2 samples a pixel (see
+// kMaxSupersampledPixels), lit per sample (Lighting) with each face's
+// material, over the scene colour; a pixel is the mean of its samples, so
+// edges are smooth. Faces are shaded smooth: with the object's normals
+// where it has one per vertex, else with normals made from the faces around
+// each vertex (CornerNormals); `flat` gives each face its own. A face seen
+// from behind is lit as from the front, unless `winding` is set: then it is
+// lit from behind in red. Where the object has a colour per vertex it takes
+// the place of the material's diffuse colour, blended across each face.
+// Faces of more than three vertices are split (PolygonSplit); those of more
+// than eight are lit with one normal and the mean of their colours. An
+// object without faces is drawn as a point cloud: discs lit from the eye,
+// about a 256th of the image's smaller side in radius (smaller when so many
+// points would cover the image more than 8 times), in their colours or the
+// scene's first material. Faces with fewer than three vertices, an index
+// the object has no vertex for, or a vertex that cannot be projected are
+// left out. A prepared scene is drawn through its fit into the unit sphere;
+// any other as its coordinates stand. Colour components map to bytes
+// linearly, 0 to 0 and 1 to 255. The scene is only read. Throws
+// std::bad_alloc when the image or the working room cannot be had.
 //
 // The work is bounded whatever the scene: small faces cost their count and
-// polygons their corners, and pixels beyond that are allowed kMaxOverdraw
-// times the image's area. Whether the drawing completes depends only on the
-// scene and the image's size; a complete image is the same on any number of
-// threads, a stopped one holds the faces drawn before the stop, which
-// differ with the threads and their timing. An exception on any drawing
-// thread (std::bad_alloc) is thrown here once all threads have stopped.
+// polygons their corners, and samples beyond that are allowed kMaxOverdraw
+// times the image's samples; the normals are a few steps per corner and
+// vertex. Whether the drawing completes depends only on the scene and the
+// settings; a complete image is the same on any number of threads, a
+// stopped one holds the faces drawn before the stop, which differ with the
+// threads and their timing. An exception on any drawing thread
+// (std::bad_alloc) is thrown here once all threads have stopped.
 Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report = nullptr);

@@ -3,6 +3,7 @@
 #include "VisibilityBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -110,16 +111,21 @@ bool VisibilityBuffer::Span(std::int64_t value, std::int64_t step, std::int64_t&
   return from <= to;
 }
 
-std::int64_t VisibilityBuffer::DrawPoint(ScreenVertex point, std::int32_t side, std::uint32_t item) {
-  // The pixel the point lies in.
-  const std::int32_t px = ScreenVertex::PixelUpTo(point.x + kHalf),
-                     py = ScreenVertex::PixelUpTo(point.y + kHalf);
-  const std::int32_t x0 = std::max(0, px - (side - 1) / 2), x1 = std::min(width - 1, px + side / 2);
-  const std::int32_t y0 = std::max(0, py - (side - 1) / 2), y1 = std::min(height - 1, py + side / 2);
+std::int64_t VisibilityBuffer::DrawDisc(ScreenVertex point, float radius, std::uint32_t item) {
+  const float px = float(point.x) / kSub, py = float(point.y) / kSub;
+  // Pixel centres sit at half-pixel offsets: rows whose centre is within
+  // the radius of the point's row.
+  const std::int32_t y0 = std::max(0, std::int32_t(std::ceil(py - radius - 0.5f))),
+                     y1 = std::min(height - 1, std::int32_t(std::floor(py + radius - 0.5f)));
   const std::uint64_t word = Word(point.nearness, item);
+  std::int64_t work = 1;
   for (std::int32_t y = y0; y <= y1; ++y) {
+    const float dy = float(y) + 0.5f - py, half = std::sqrt(std::max(0.0f, radius * radius - dy * dy));
+    const std::int32_t x0 = std::max(0, std::int32_t(std::ceil(px - half - 0.5f))),
+                       x1 = std::min(width - 1, std::int32_t(std::floor(px + half - 0.5f)));
+    work += 1 + std::max(0, x1 - x0 + 1);
     std::uint64_t* row = words.Data() + std::size_t(y) * std::size_t(width);
     for (std::int32_t x = x0; x <= x1; ++x) Keep(row + x, word);
   }
-  return 1 + std::int64_t(side) * side;
+  return work;
 }

@@ -26,9 +26,10 @@ public:
   // row it spans and one per pixel it looked at.
   std::int64_t DrawTriangle(ScreenVertex a, ScreenVertex b, ScreenVertex c, std::uint32_t item);
 
-  // Draws a square of side x side pixels around the vertex's pixel; returns
-  // the work it took, as DrawTriangle does.
-  std::int64_t DrawPoint(ScreenVertex point, std::int32_t side, std::uint32_t item);
+  // Draws the pixels whose centres lie within `radius` pixels of the point,
+  // all at the point's nearness; returns the work it took, as DrawTriangle
+  // does (a unit for the disc, one per row and one per pixel).
+  std::int64_t DrawDisc(ScreenVertex point, float radius, std::uint32_t item);
 
   const std::uint64_t* Row(std::int32_t y) const {
     return words.Data() + std::size_t(y) * std::size_t(width);

@@ -77,6 +77,10 @@ TEST(OstrelPng, BadCommandLinesAreUsageErrors) {
       {{"--size", "10x10x10"}, "--size"}, {{"--size", "1e3x10"}, "--size"},
       {{"--size", " 10x10"}, "--size"},   {{"--size", "4294967297x1"}, "--size"},
       {{"--identify"}, "--identify"},     {{"$EX/cube_le.ply"}, "--png"},
+      {{"--view", "30"}, "--view"},       {{"--view", "400,0"}, "--view"},
+      {{"--view", "0,-91"}, "--view"},    {{"--view", "nan,0"}, "--view"},
+      {{"--view", "1e1,0"}, "--view"},    {{"--view", "10,20,30"}, "--view"},
+      {{"--view", "10, 20"}, "--view"},   {{"--view", ",20"}, "--view"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -90,9 +94,98 @@ TEST(OstrelPng, BadCommandLinesAreUsageErrors) {
     EXPECT_NE(run.err.find(c.option), std::string::npos) << run.err;
     EXPECT_FALSE(FileExists(dir.Path("out.png")));
   }
-  OstrelRun sizeAlone = RunOstrel({"--size", "10x10", Example("cube.ply")});
-  EXPECT_EQ(sizeAlone.status, 2);
-  EXPECT_NE(sizeAlone.err.find("--size requires --png"), std::string::npos) << sizeAlone.err;
+  for (const std::vector<std::string>& alone :
+       std::vector<std::vector<std::string>>{{"--size", "10x10"}, {"--view", "0,0"}, {"--flat"}, {"--winding"}}) {
+    std::vector<std::string> args = alone;
+    args.push_back(Example("cube.ply"));
+    OstrelRun run = RunOstrel(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(alone[0] + " requires --png"), std::string::npos) << run.err;
+  }
+  // One line, naming the value.
+  ScratchDir dir;
+  OstrelRun badView = RunOstrel({"--png", dir.Path("out.png"), "--view", "0,99", Example("cube.ply")});
+  EXPECT_EQ(badView.err,
+            "ostrel: --view: '0,99' is not AZ,EL in degrees, with AZ from -360 to 360 and EL from -90 to 90\n");
+}
+
+// The pixels of the image drawn with these options besides --png.
+PngImage DrawWith(const std::vector<std::string>& options, const std::string& model) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"-q", "--png", dir.Path("out.png"), "--size", "64x64"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(model);
+  OstrelRun run = RunOstrel(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  return ReadPng(dir.Path("out.png"));
+}
+
+TEST(OstrelPng, ViewFlatAndWindingChangeTheImage) {
+  const PngImage standard = DrawWith({}, Example("cube.ply"));
+  ASSERT_TRUE(standard.read);
+  EXPECT_EQ(DrawWith({"--view", "-30,20"}, Example("cube.ply")).rgb, standard.rgb);
+  for (const char* view : {"0,0", "30,20", "-30.5,20", "180,-90"})
+    EXPECT_NE(DrawWith({"--view", view}, Example("cube.ply")).rgb, standard.rgb) << view;
+
+  // The cube wound clockwise: lit as it is the right way round, red with
+  // --winding.
+  PlyWriter ply(PlyEncoding::Ascii);
+  ply.Declare("element vertex 8").Declare("property float x").Declare("property float y").Declare("property float z");
+  ply.Declare("element face 6").Declare("property list uchar int vertex_indices");
+  for (int corner = 0; corner < 8; ++corner)
+    ply.Put("float", corner & 1).Put("float", corner >> 1 & 1).Put("float", corner >> 2);
+  for (const auto& face : std::vector<std::vector<int>>{
+           {1, 3, 2, 0}, {6, 7, 5, 4}, {4, 5, 1, 0}, {3, 7, 6, 2}, {2, 6, 4, 0}, {5, 7, 3, 1}}) {
+    ply.Put("uchar", 4);
+    for (int index : face) ply.Put("int", index);
+  }
+  ScratchDir dir;
+  const std::string inward = dir.Write("inward.ply", ply.Bytes());
+  const PngImage lit = DrawWith({}, inward), red = DrawWith({"--winding"}, inward),
+                 flat = DrawWith({"--flat"}, inward);
+  ASSERT_TRUE(lit.read && red.read && flat.read);
+  const std::vector<int> middle = lit.At(32, 32), redMiddle = red.At(32, 32);
+  EXPECT_GT(middle[2], middle[0]);
+  EXPECT_GT(redMiddle[0], 2 * redMiddle[2]);
+  // A cube's faces are flat whichever way it is shaded.
+  EXPECT_EQ(flat.At(32, 32), middle);
+}
+
+TEST(OstrelPng, NothingToDrawStillWritesTheImageAndSaysSo) {
+  auto model = [](int vertices, const std::vector<std::vector<int>>& faces) {
+    PlyWriter ply(PlyEncoding::Ascii);
+    ply.Declare("element vertex " + std::to_string(vertices))
+        .Declare("property float x")
+        .Declare("property float y")
+        .Declare("property float z");
+    ply.Declare("element face " + std::to_string(faces.size())).Declare("property list uchar int vertex_indices");
+    for (int v = 0; v < vertices; ++v) ply.Put("float", v).Put("float", v % 2).Put("float", 0);
+    for (const auto& face : faces) {
+      ply.Put("uchar", double(face.size()));
+      for (int index : face) ply.Put("int", index);
+    }
+    return ply.Bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  // No vertex; and faces that each name a vertex the model does not have.
+  for (const Case& c : {Case{"empty.ply", model(0, {})}, Case{"astray.ply", model(3, {{0, 1, 3}, {0, 7, 2}})}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string file = dir.Write(c.name, c.bytes), out = dir.Path("out.png");
+    OstrelRun run = RunOstrel({"-q", "--png", out, "--size", "16x12", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ostrel: " + file + ": nothing to draw\n");
+    const PngImage image = ReadPng(out);
+    ASSERT_TRUE(image.read) << image.error;
+    EXPECT_EQ(image.width, 16u);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x) EXPECT_EQ(image.At(x, y), kSceneColour);
+  }
 }
 
 TEST(OstrelPng, FailuresAreReportedWithExitOne) {

@@ -73,14 +73,19 @@ private:
   std::unique_ptr<pScene> scene;
 };
 
-// The scene drawn at this size, on `threads` threads (0: all).
-inline Image Draw(const pScene& scene, std::int32_t width, std::int32_t height, unsigned threads = 0,
-                  RenderReport* report = nullptr) {
+// Settings for an image of this size, on `threads` threads (0: all).
+inline RenderSettings Sized(std::int32_t width, std::int32_t height, unsigned threads = 0) {
   RenderSettings settings;
   settings.width = width;
   settings.height = height;
   settings.threads = threads;
-  return RenderScene(scene, settings, report);
+  return settings;
+}
+
+// The scene drawn at this size, on `threads` threads (0: all).
+inline Image Draw(const pScene& scene, std::int32_t width, std::int32_t height, unsigned threads = 0,
+                  RenderReport* report = nullptr) {
+  return RenderScene(scene, Sized(width, height, threads), report);
 }
 
 inline Image TestScene::Render(std::int32_t width, std::int32_t height, unsigned threads) const {
@@ -107,8 +112,9 @@ inline std::unique_ptr<pScene> ReadModel(const std::string& name) {
 struct PixelPosition {
   std::int32_t x, y;
 };
-inline PixelPosition PixelOf(const pScene& scene, const Image& image, float x, float y, float z) {
-  const Camera camera(image.Width(), image.Height());
+inline PixelPosition PixelOf(const pScene& scene, const Image& image, float x, float y, float z,
+                             float azimuth = Camera::kAzimuthDegrees, float elevation = Camera::kElevationDegrees) {
+  const Camera camera(image.Width(), image.Height(), azimuth, elevation);
   const Vec3 world =
       (Vec3(x, y, z) - Vec3(scene.fitCentre.x, scene.fitCentre.y, scene.fitCentre.z)) * scene.fitScale;
   float px = 0, py = 0, nearness = 0;
@@ -141,3 +147,26 @@ inline bool SameImage(const Image& a, const Image& b) {
     if (std::memcmp(a.Row(y), b.Row(y), a.Stride()) != 0) return false;
   return true;
 }
+
+// The camera's right and up directions: a polygon laid out in them faces the
+// eye when wound counter-clockwise.
+struct ViewPlane {
+  Vec3 right, up, towardEye;
+
+  ViewPlane() {
+    towardEye = Camera(1, 1).Eye();
+    Normalise(towardEye);
+    right = Cross(-towardEye, Vec3(0, 1, 0));
+    Normalise(right);
+    up = Cross(right, -towardEye);
+  }
+  Vec3 At(float u, float v, float depth = 0) const { return right * u + up * v + towardEye * depth; }
+};
+
+inline std::int32_t AddPoint(TestScene& scene, Vec3 p) {
+  return scene.AddPoint(p.x, p.y, p.z);
+}
+inline PixelPosition PixelAt(TestScene& scene, const Image& image, Vec3 p) {
+  return PixelOf(scene.Scene(), image, p.x, p.y, p.z);
+}
+

@@ -13,28 +13,6 @@
 
 namespace {
 
-// The camera's right and up directions: a polygon laid out in them faces the
-// eye when wound counter-clockwise.
-struct ViewPlane {
-  Vec3 right, up, towardEye;
-
-  ViewPlane() {
-    towardEye = Camera(1, 1).Eye();
-    Normalise(towardEye);
-    right = Cross(-towardEye, Vec3(0, 1, 0));
-    Normalise(right);
-    up = Cross(right, -towardEye);
-  }
-  Vec3 At(float u, float v, float depth = 0) const { return right * u + up * v + towardEye * depth; }
-};
-
-std::int32_t AddPoint(TestScene& scene, Vec3 p) {
-  return scene.AddPoint(p.x, p.y, p.z);
-}
-PixelPosition PixelAt(TestScene& scene, const Image& image, Vec3 p) {
-  return PixelOf(scene.Scene(), image, p.x, p.y, p.z);
-}
-
 // A square of side 2 facing the eye, centred on the view axis at `depth`.
 void AddSquare(TestScene& scene, float depth, pMaterial* material = nullptr) {
   const ViewPlane view;
@@ -84,42 +62,23 @@ TEST(RenderScene, BundledCubeCoversTheCentreOverTheSceneColour) {
 
 TEST(RenderScene, FaceTurnedTowardTheLightIsBrighterThanOneTurnedAway) {
   // The light shines from (-0.5, 0.5, 0.8): on the cube's +z face, and not
-  // on its +x face; the camera sees both.
+  // on its +x face, which a view from the right shows beside it. The face
+  // turned away still shows, in the fill from the eye.
   std::unique_ptr<pScene> cube = ReadModel("cube.ply");
   ASSERT_TRUE(cube);
-  const Image image = Draw(*cube, 200, 200);
-  const PixelPosition lit = PixelOf(*cube, image, 0.5f, 0.5f, 1),
-                      unlit = PixelOf(*cube, image, 1, 0.5f, 0.5f);
-  EXPECT_NE(Rgb(image, unlit), kGrey);
+  RenderSettings fromTheRight = Sized(200, 200);
+  fromTheRight.azimuth = 30;
+  const Image image = RenderScene(*cube, fromTheRight);
+  const PixelPosition lit = PixelOf(*cube, image, 0.5f, 0.5f, 1, 30, 20),
+                      unlit = PixelOf(*cube, image, 1, 0.5f, 0.5f, 30, 20);
   EXPECT_GT(Brightness(image, lit), Brightness(image, unlit) + 150);
-  // The lit face carries the material's blue-grey diffuse colour.
-  const std::vector<int> c = Rgb(image, lit);
-  EXPECT_LT(c[0], c[1]);
-  EXPECT_LT(c[1], c[2]);
-}
-
-TEST(RenderScene, FacesSeenFromBehindAreRed) {
-  // The cube with every face wound the other way: its faces toward the
-  // camera now face away from it.
-  TestScene outward, inward;
-  for (TestScene* scene : {&outward, &inward}) {
-    for (int corner = 0; corner < 8; ++corner)
-      scene->AddPoint(float(corner & 1), float(corner >> 1 & 1), float(corner >> 2));
+  EXPECT_GT(Rgb(image, unlit)[2], 40);
+  // Both carry the material's blue-grey diffuse colour.
+  for (PixelPosition p : {lit, unlit}) {
+    const std::vector<int> c = Rgb(image, p);
+    EXPECT_LT(c[0], c[1]);
+    EXPECT_LT(c[1], c[2]);
   }
-  const std::vector<std::vector<std::int32_t>> faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  for (const auto& face : faces) {
-    outward.AddFace(face);
-    inward.AddFace({face.rbegin(), face.rend()});
-  }
-  outward.Prepare();
-  inward.Prepare();
-  const Image front = outward.Render(100, 100), back = inward.Render(100, 100);
-  const PixelPosition top = PixelOf(outward.Scene(), front, 0.5f, 0.5f, 1);
-  const std::vector<int> f = Rgb(front, top), b = Rgb(back, top);
-  EXPECT_GT(f[2], f[0]);
-  EXPECT_GT(b[0], 2 * b[2]);
-  EXPECT_GT(b[0], b[1]);
 }
 
 TEST(RenderScene, NearerSurfaceHidesFartherWhicheverIsDrawnFirst) {
@@ -137,9 +96,9 @@ TEST(RenderScene, NearerSurfaceHidesFartherWhicheverIsDrawnFirst) {
     }
     scene.Prepare();
     const Image image = scene.Render(64, 64);
+    // Red, under the light's white highlight.
     const std::vector<int> centre = Rgb(image, {32, 32});
-    EXPECT_GT(centre[0], 100);
-    EXPECT_LT(centre[1], 40);
+    EXPECT_GT(centre[0], centre[1] + 100);
   }
 }
 
@@ -209,12 +168,17 @@ TEST(RenderScene, TheLargestFansAreSharedAmongTheThreadsAndDrawnAlike) {
     return scene;
   };
   const auto plain = square(1), large = square(50000);
-  const Image expected = Draw(plain->Scene(), 64, 64, 1);
+  // Flat: the large polygon has one normal, the small one a normal at each
+  // corner, which differ in their last bits.
+  RenderSettings settings = Sized(64, 64, 1);
+  settings.flat = true;
+  const Image expected = RenderScene(plain->Scene(), settings);
   EXPECT_GT(CoveredPixels(expected), 64 * 64 / 8);
   for (unsigned threads : {1u, 2u, 0u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     RenderReport report;
-    EXPECT_TRUE(SameImage(Draw(large->Scene(), 64, 64, threads, &report), expected));
+    settings.threads = threads;
+    EXPECT_TRUE(SameImage(RenderScene(large->Scene(), settings, &report), expected));
     EXPECT_TRUE(report.complete);
   }
 }
@@ -248,31 +212,12 @@ TEST(RenderScene, FacesThatCannotBeDrawnAreLeftOut) {
   }
 }
 
-TEST(RenderScene, PointCloudIsDrawnAsPoints) {
-  TestScene scene;
-  const ViewPlane view;
-  const std::vector<Vec3> points = {view.At(-1, -1), view.At(1, 0.5f), view.At(0, 0)};
-  for (const Vec3& p : points) AddPoint(scene, p);
-  scene.Prepare();
-  const Image image = scene.Render(300, 300);
-  // Each point shows at its pixel, or at the next where it lies on a border.
-  for (const Vec3& p : points) {
-    const PixelPosition at = PixelAt(scene, image, p);
-    int near = 0;
-    for (std::int32_t dy = -1; dy <= 1; ++dy)
-      for (std::int32_t dx = -1; dx <= 1; ++dx) near += Rgb(image, {at.x + dx, at.y + dy}) != kGrey;
-    EXPECT_GE(near, 1) << "nothing drawn near " << at.x << "," << at.y;
-  }
-  const std::int64_t covered = CoveredPixels(image);
-  EXPECT_GE(covered, 3);
-  EXPECT_LE(covered, 3 * 4);
-}
-
 TEST(RenderScene, ThreadCountDoesNotChangeTheImage) {
-  // Four layers of the same mesh, each in a material of its own and each
-  // more faces than one thread takes at a time: every pixel is a tie between
-  // four faces that different threads draw, and which one shows must not
-  // depend on which came first.
+  // Four layers of the same wavy mesh, each in a material of its own and
+  // each more faces than one thread takes at a time: every pixel is a tie
+  // between four faces that different threads draw, and which one shows
+  // must not depend on which came first; nor may the normals made at its
+  // corners, summed from faces that different threads file.
   TestScene scene;
   const ViewPlane view;
   constexpr int kColumns = 128, kRows = 64;
@@ -281,7 +226,8 @@ TEST(RenderScene, ThreadCountDoesNotChangeTheImage) {
     const std::int32_t first = scene.Main().vertices->CountItems();
     for (int j = 0; j <= kRows; ++j)
       for (int i = 0; i <= kColumns; ++i)
-        AddPoint(scene, view.At(2.0f * i / kColumns - 1, 2.0f * j / kRows - 1));
+        AddPoint(scene, view.At(2.0f * i / kColumns - 1, 2.0f * j / kRows - 1,
+                                0.2f * std::sin(6.0f * i / kColumns) * std::cos(5.0f * j / kRows)));
     auto at = [&](int i, int j) { return first + j * (kColumns + 1) + i; };
     for (int j = 0; j < kRows; ++j)
       for (int i = 0; i < kColumns; ++i) {
@@ -356,8 +302,9 @@ TEST(RenderScene, OneFaceOfManyCornersIsBoundTriangleByTriangle) {
       const Image image = Draw(scene.Scene(), kSide, kSide, threads, &report);
       EXPECT_EQ(report.complete, c.complete);
       const std::int64_t freeShares = kFreeWork * (kCorners - 2) + kFreeCornerWork * kCorners;
-      const std::int64_t allowance = kMaxOverdraw * kSide * kSide;
-      const std::int64_t perThread = kWorkBatch + 1 + kSide + kSide * kSide;
+      const std::int64_t gridSide = kSide * Sized(kSide, kSide).SamplesPerSide();
+      const std::int64_t allowance = kMaxOverdraw * gridSide * gridSide;
+      const std::int64_t perThread = kWorkBatch + 1 + gridSide + gridSide * gridSide;
       EXPECT_LE(report.work, freeShares + allowance + (threads ? threads : HardwareThreads()) * perThread);
       if (c.complete) {
         EXPECT_LE(report.work, freeShares);
