@@ -52,7 +52,7 @@ std::int64_t DecodeRun(const KAVbinBufferedInput& input, const RunShape& shape, 
   const std::int64_t pieces = std::max<std::int64_t>(1, std::min<std::int64_t>(count / least, 4 * threads));
   const std::int64_t perPiece = (count + pieces - 1) / pieces;
   // A stretch of whole instances read at once into a thread's buffer.
-  constexpr std::size_t kStretchBytes = std::size_t(256) << 10;
+  constexpr std::size_t kStretchBytes = std::size_t(96) << 10;
   const std::int64_t perStretch = std::int64_t(std::max<std::size_t>(1, kStretchBytes / width));
 
   std::atomic<std::int64_t> nextPiece{0};
