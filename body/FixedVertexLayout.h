@@ -78,7 +78,8 @@ struct FixedLayout {
   VertexRecord Decode(const char* data, bool swap) const {
     VertexRecord record;
     for (int s = 0; s < kVertexSlots; ++s)
-      if (slots[s].present) binary_value::Decode(slots[s].type, data + slots[s].offset, swap, record.values[s]);
+      if (slots[s].present)
+        binary_value::Decode(slots[s].type, data + slots[s].offset, swap, record.values[s]);
     return record;
   }
   void Add(const char* data, bool swap, VertexArrays& arrays) const { arrays.Add(Decode(data, swap)); }
@@ -91,7 +92,8 @@ struct FixedLayout {
 
   // `count` instances of the usual layout, when every array has room for
   // them; false, with nothing read, otherwise.
-  bool AddUsual(const char* data, std::size_t width, std::size_t count, bool swap, VertexArrays& arrays) const {
+  bool AddUsual(const char* data, std::size_t width, std::size_t count, bool swap,
+                VertexArrays& arrays) const {
     const std::size_t at = std::size_t(arrays.points.count);
     if (!usual || !RoomAt(arrays, at, count)) return false;
     WriteUsual(data, width, count, swap, arrays, at);
@@ -115,8 +117,9 @@ struct FixedLayout {
     std::size_t offset[kVertexSlots];
     for (int s = 0; s < kVertexSlots; ++s) offset[s] = slots[s].offset;
     const auto single = [&](std::size_t k, int s) { return SingleAt(data + k * width + offset[s], swap); };
-    WriteAt(arrays.points, at, count,
-            [&](std::size_t k, pPoint3& point) { point = pPoint3(single(k, 0), single(k, 1), single(k, 2)); });
+    WriteAt(arrays.points, at, count, [&](std::size_t k, pPoint3& point) {
+      point = pPoint3(single(k, 0), single(k, 1), single(k, 2));
+    });
     if (arrays.normals) {
       WriteAt(*arrays.normals, at, count, [&](std::size_t k, pVector3& normal) {
         normal = pVector3(single(k, kNormalSlot), single(k, kNormalSlot + 1), single(k, kNormalSlot + 2));

@@ -1,4 +1,5 @@
-// Body reader - long runs of framed binary faces of one vertex count decoded on several threads into reserved room.
+// Body reader - long runs of framed binary faces of one vertex count decoded on several threads into reserved
+// room.
 #include <cstring>
 
 #include "ElementPlan.h"
@@ -21,7 +22,8 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
   if (n < 0 || n > kShortList) return 0;
   const std::size_t width = plan.head + std::size_t(n) * plan.itemWidth + plan.after;
   // Only instances the input holds in full: the reads above meet its end.
-  const std::int64_t run = std::int64_t(std::min<std::uint64_t>(std::uint64_t(instances), BytesLeft() / width));
+  const std::int64_t run =
+      std::int64_t(std::min<std::uint64_t>(std::uint64_t(instances), BytesLeft() / width));
   pFaceList::FaceRun room;
   if (RunThreads(shape, std::uint64_t(run) * width) == 0 || !faces.ReserveRun(std::int32_t(run), n, room))
     return 0;

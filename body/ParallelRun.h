@@ -1,4 +1,5 @@
-// Body reader - a run of fixed-width binary instances ahead of the read position, decoded in pieces on several threads.
+// Body reader - a run of fixed-width binary instances ahead of the read position, decoded in pieces on
+// several threads.
 #pragma once
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "KAVbinBufferedInput.h"
 #include "WorkerThreads.h"
@@ -62,36 +64,43 @@ std::int64_t DecodeRun(const KAVbinBufferedInput& input, const RunShape& shape, 
     while (at < seen && !firstUntaken.compare_exchange_weak(seen, at)) {
     }
   };
-  RunOnThreads(threads, [&] {
-    char* buffer = nullptr;
-    for (;;) {
-      const std::int64_t piece = nextPiece.fetch_add(1);
-      const std::int64_t first = piece * perPiece;
-      // Pieces behind a known stop are of no use.
-      if (piece >= pieces || first >= firstUntaken.load()) break;
-      const std::int64_t last = std::min(count, first + perPiece);
-      for (std::int64_t at = first; at < last;) {
-        const std::int64_t n = std::min(perStretch, last - at);
-        const std::size_t size = std::size_t(n) * width;
-        const std::uint64_t offset = start + std::uint64_t(at) * width;
-        const char* data = input.WindowAt(offset, size);
-        if (!data) {
-          if (!buffer) buffer = static_cast<char*>(std::malloc(std::size_t(perStretch) * width));
-          if (!buffer || input.ReadAt(offset, buffer, size) != size) {
-            stopAt(at);
+  // Work the threads did and the caller does not take is written over by
+  // the reads above, so a run that cannot start its threads is just not
+  // taken.
+  try {
+    RunOnThreads(threads, [&] {
+      char* buffer = nullptr;
+      for (;;) {
+        const std::int64_t piece = nextPiece.fetch_add(1);
+        const std::int64_t first = piece * perPiece;
+        // Pieces behind a known stop are of no use.
+        if (piece >= pieces || first >= firstUntaken.load()) break;
+        const std::int64_t last = std::min(count, first + perPiece);
+        for (std::int64_t at = first; at < last;) {
+          const std::int64_t n = std::min(perStretch, last - at);
+          const std::size_t size = std::size_t(n) * width;
+          const std::uint64_t offset = start + std::uint64_t(at) * width;
+          const char* data = input.WindowAt(offset, size);
+          if (!data) {
+            if (!buffer) buffer = static_cast<char*>(std::malloc(std::size_t(perStretch) * width));
+            if (!buffer || input.ReadAt(offset, buffer, size) != size) {
+              stopAt(at);
+              break;
+            }
+            data = buffer;
+          }
+          const std::int64_t taken = decode(data, at, n);
+          if (taken < n) {
+            stopAt(at + taken);
             break;
           }
-          data = buffer;
+          at += n;
         }
-        const std::int64_t taken = decode(data, at, n);
-        if (taken < n) {
-          stopAt(at + taken);
-          break;
-        }
-        at += n;
       }
-    }
-    std::free(buffer);
-  });
+      std::free(buffer);
+    });
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return firstUntaken.load();
 }

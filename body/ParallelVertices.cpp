@@ -5,13 +5,15 @@
 #include "VertexArrays.h"
 #include "reader/ParserPly.h"
 
-std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances) {
+std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArrays& arrays,
+                                             std::int32_t instances) {
   using fixed_vertex::SingleAt;
   const std::size_t width = plan.fixedWidth;
   const RunShape shape{decodeThreads, decodePieceMinimum};
   if (!inPlaceInput || width == 0 || instances <= 0) return 0;
   // Only instances the input holds in full: the reads above meet its end.
-  const std::int64_t run = std::int64_t(std::min<std::uint64_t>(std::uint64_t(instances), BytesLeft() / width));
+  const std::int64_t run =
+      std::int64_t(std::min<std::uint64_t>(std::uint64_t(instances), BytesLeft() / width));
   if (RunThreads(shape, std::uint64_t(run) * width) == 0) return 0;
   const fixed_vertex::FixedLayout layout(plan);
   const std::size_t at = std::size_t(arrays.points.count);

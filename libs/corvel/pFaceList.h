@@ -46,7 +46,7 @@ public:
   struct FaceRun {
     unsigned char* room = nullptr;  // face k at room + k * stride
     std::size_t stride = 0;
-    void** slots = nullptr;         // the list's slot for face k
+    void** slots = nullptr;  // the list's slot for face k
     std::int32_t faces = 0;
   };
   // Room for `faces` faces of `count` vertices behind those held, in the
@@ -69,7 +69,8 @@ public:
   // Appends the run's first `faces` faces, all placed, in order; the room
   // of the others goes back.
   void AddRun(const FaceRun& run, std::int32_t faces) {
-    store.Keep(std::size_t(faces) * run.stride, faces > 0 ? static_cast<pFace*>(run.slots[faces - 1]) : nullptr);
+    store.Keep(std::size_t(faces) * run.stride,
+               faces > 0 ? static_cast<pFace*>(run.slots[faces - 1]) : nullptr);
     list.count += faces;
   }
 

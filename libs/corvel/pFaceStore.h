@@ -59,7 +59,8 @@ public:
   // The bytes a face of `count` vertices takes in the store.
   static std::size_t FaceBytes(std::int32_t count) { return pFace::BlockSize(count); }
   // Makes a face at `at`, room of FaceBytes(count) bytes that Reserve gave.
-  static pFace* MakeAt(unsigned char* at, pMaterial* material, std::int32_t count, const std::int32_t* indices) {
+  static pFace* MakeAt(unsigned char* at, pMaterial* material, std::int32_t count,
+                       const std::int32_t* indices) {
     return new (at) pFace(material, count, indices);
   }
 

@@ -1,4 +1,6 @@
 // Tests - the bounds of point arrays, walked on one thread or cut into pieces on several.
+#include "PointBounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "PointBounds.h"
 
 namespace {
 
