@@ -34,8 +34,8 @@ inline unsigned RunThreads(const RunShape& shape, std::uint64_t bytes) {
 // on, whose bytes `data` holds, and returns how many it took: n, or fewer
 // where one of them is not of the kind the run expects. Pieces are taken
 // from the input's window where they lie in it, else read into a buffer of
-// each thread's own a stretch at a time, so that the run costs a few
-// hundred KiB per thread beyond the window.
+// each thread's own a stretch at a time, so that the run costs about
+// 100 KiB per thread beyond the window.
 //
 // Returns the length of the run's leading stretch that was decoded and
 // taken in full: every instance before it was given to `decode` exactly
@@ -53,7 +53,9 @@ std::int64_t DecodeRun(const KAVbinBufferedInput& input, const RunShape& shape, 
   const std::int64_t least = std::int64_t(std::max<std::size_t>(1, shape.pieceMinimum / width));
   const std::int64_t pieces = std::max<std::int64_t>(1, std::min<std::int64_t>(count / least, 4 * threads));
   const std::int64_t perPiece = (count + pieces - 1) / pieces;
-  // A stretch of whole instances read at once into a thread's buffer.
+  // A stretch of whole instances read at once into a thread's buffer: below
+  // the size from which the allocator maps a block of its own, whose
+  // unmapping would stop every thread to flush its address translations.
   constexpr std::size_t kStretchBytes = std::size_t(96) << 10;
   const std::int64_t perStretch = std::int64_t(std::max<std::size_t>(1, kStretchBytes / width));
 
@@ -64,9 +66,9 @@ std::int64_t DecodeRun(const KAVbinBufferedInput& input, const RunShape& shape, 
     while (at < seen && !firstUntaken.compare_exchange_weak(seen, at)) {
     }
   };
-  // Work the threads did and the caller does not take is written over by
-  // the reads above, so a run that cannot start its threads is just not
-  // taken.
+  // What the threads wrote and the caller does not take is written over by
+  // the sequential reads, so a run that cannot set up its threads is simply
+  // not taken.
   try {
     RunOnThreads(threads, [&] {
       char* buffer = nullptr;
