@@ -33,6 +33,13 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
       budget.Visit(indices);
       if (i == instances.toRead) break;
     }
+    // So are other binary instances, their counts walked.
+    if (inPlaceInput && !plan.framed && format != TOKEN_ASCII) {
+      std::uint64_t indices = 0;
+      i += ReadWalkedFaces(plan, object.faces, instances.toRead - i, indices);
+      budget.Visit(indices);
+      if (i == instances.toRead) break;
+    }
     pFace* face = nullptr;
     ReadFace(object.faces, plan, face);
     if (consumes && InputCut()) {

@@ -51,7 +51,14 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
     i += ReadFixedVertices(plan, arrays, toRead - i);
   }
   const bool ascii = inPlaceInput && format == TOKEN_ASCII;
+  // Binary instances with lists are walked in place, as many as the window
+  // holds in a row; the one that stops them takes the general path below.
+  const bool walked = inPlaceInput && !ascii && plan.fixedWidth == 0;
   for (; i < toRead; ++i) {
+    if (walked) {
+      i += ReadWalkedVertices(plan, arrays, toRead - i);
+      if (i == toRead) break;
+    }
     // Runs of plain ASCII instances are read in place; the one that stops a
     // run takes the general path below.
     if (ascii) {

@@ -217,6 +217,16 @@ private:
   std::int32_t ReadParallelVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadParallelFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                  std::uint64_t& indicesRead);
+  // Read binary instances with lists where they lie in the input's window,
+  // walking their counts, up to `instances`, and return how many: vertices
+  // of varying width, and faces other than framed ones. They stop, with the
+  // rest unread, at an instance the window cannot hold in full, and the face
+  // reader at an index list that is long; it adds the indices of the faces
+  // it read to `indicesRead`. A plan with a type that reads nothing reads
+  // none.
+  std::int32_t ReadWalkedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
+  std::int32_t ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                               std::uint64_t& indicesRead);
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);
