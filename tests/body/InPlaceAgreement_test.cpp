@@ -69,7 +69,7 @@ struct Element {
 class FileMaker {
 public:
   FileMaker(PlyEncoding encoding, std::uint32_t seed)
-      : encoding(encoding), random(seed), sameCounts(seed % 3 == 0) {
+      : encoding(encoding), random(seed), sameCounts(seed % 3 == 0), extraLists(seed % 4 == 2) {
     if (Chance(random, 55))
       Typical();
     else
@@ -154,6 +154,12 @@ private:
                                Chance(random, 70) ? "int" : PickOf(random, kTypes).word,
                                Chance(random, 80) ? "vertex_indices" : "vertex_index"});
     if (Chance(random, 30)) face.properties.push_back({"", "uchar", "flags"});
+    // In some files lists beside the values, as some exporters write them,
+    // so that instances vary in width.
+    if (extraLists) {
+      vertex.properties.push_back({"uchar", "float", "weights"});
+      face.properties.push_back({"uchar", "float", "texcoord"});
+    }
     elements = {vertex, face};
     if (Chance(random, 30))
       elements.push_back({"edge", Pick(random, 20), {{"", "int", "a"}, {"", "int", "b"}}});
@@ -267,6 +273,7 @@ private:
   PlyEncoding encoding;
   Random random;
   bool sameCounts;
+  bool extraLists;
   std::vector<Element> elements;
   std::string body;
 };
