@@ -126,6 +126,15 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
           [&](const PlanStep& step, std::int32_t count, const char* items) {
             n = count;
             read += std::uint64_t(count);
+            if (step.type == TOKEN_INT) {
+              // The usual index type, with the byte order decided once per file.
+              for (std::int32_t i = 0; i < count; ++i, items += 4) {
+                std::uint32_t bits;
+                std::memcpy(&bits, items, sizeof bits);
+                indices[i] = std::int32_t(swap ? __builtin_bswap32(bits) : bits);
+              }
+              return;
+            }
             const std::size_t width = std::size_t(ReadWidth(step.type));
             for (std::int32_t i = 0; i < count; ++i, items += width)
               binary_value::Decode(step.type, items, swap, indices[i]);
