@@ -27,8 +27,16 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
     // row; the one that stops them takes the general path below.
     if (inPlaceInput && (plan.framed || format == TOKEN_ASCII)) {
       std::uint64_t indices = 0;
+      if (plan.framed) i += ReadParallelFaces(plan, object.faces, instances.toRead - i, indices);
       i += plan.framed ? ReadFramedFaces(plan, object.faces, instances.toRead - i, indices)
                        : ReadAsciiFaces(plan, object.faces, instances.toRead - i, indices);
+      budget.Visit(indices);
+      if (i == instances.toRead) break;
+    }
+    // So are other binary instances, their counts walked.
+    if (inPlaceInput && !plan.framed && format != TOKEN_ASCII) {
+      std::uint64_t indices = 0;
+      i += ReadWalkedFaces(plan, object.faces, instances.toRead - i, indices);
       budget.Visit(indices);
       if (i == instances.toRead) break;
     }

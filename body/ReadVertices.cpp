@@ -1,132 +1,12 @@
 // Body reader - the "vertex" element into the points of the scene object and their attributes.
 #include <algorithm>
-#include <array>
-#include <cstring>
 
-#include "ColourComponent.h"
 #include "ElementPlan.h"
+#include "FixedVertexLayout.h"
 #include "ReadBinaryValue.h"
 #include "VertexArrays.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
-
-namespace {
-
-float SingleAt(const char* data, bool swap) {
-  std::uint32_t bits;
-  std::memcpy(&bits, data, sizeof bits);
-  if (swap) bits = __builtin_bswap32(bits);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// Every uchar colour component, scaled as ColourComponent scales it.
-const std::array<float, 256> kUcharColours = [] {
-  std::array<float, 256> table{};
-  for (int i = 0; i < 256; ++i) table[std::size_t(i)] = ColourComponent(TOKEN_UCHAR, float(i));
-  return table;
-}();
-
-bool AllOfType(const FixedValue* slots, int count, std::int32_t type) {
-  for (int s = 0; s < count; ++s)
-    if (!slots[s].present || slots[s].type != type) return false;
-  return true;
-}
-
-// Whether an array has room for `count` more items without growing.
-template <typename T>
-bool HasRoom(const CorvelArray<T>* items, std::size_t count) {
-  return !items || std::size_t(items->alloc - items->count) >= count;
-}
-
-// Appends `count` items written by `make(k, item)` straight into the
-// array's storage, which has room for them.
-template <typename T, typename Make>
-void Append(CorvelArray<T>& items, std::size_t count, Make make) {
-  T* const slot = items.GetItems() + items.CountItems();
-  for (std::size_t k = 0; k < count; ++k) {
-    T item;
-    make(k, item);
-    std::memcpy(static_cast<void*>(slot + k), &item, sizeof item);
-  }
-  items.count += std::int32_t(count);
-}
-
-// How fixed-width instances with attributes are decoded: the usual layout
-// (float coordinates, normals and texture coordinates, uchar colours)
-// straight from its bytes into the arrays' storage, array by array; any
-// other one instance by instance, each value by its type.
-struct FixedLayout {
-  explicit FixedLayout(const VertexPlan& plan)
-      : slots(plan.slots), floatPoint(AllOfType(plan.slots, 3, TOKEN_FLOAT)) {
-    bool ucharColour = true;
-    for (int c = 0; c < 4; ++c) {
-      const FixedValue& slot = plan.slots[kColourSlot + c];
-      ucharColour = ucharColour && (!slot.present || slot.type == TOKEN_UCHAR);
-    }
-    usual = floatPoint && (!plan.normals || AllOfType(plan.slots + kNormalSlot, 3, TOKEN_FLOAT)) &&
-            (!plan.colours || ucharColour) &&
-            (!plan.texCoords || AllOfType(plan.slots + kTexCoordSlot, 2, TOKEN_FLOAT));
-  }
-
-  // One instance, each value present decoded by its type.
-  void Add(const char* data, bool swap, VertexArrays& arrays) const {
-    VertexRecord record;
-    for (int s = 0; s < kVertexSlots; ++s)
-      if (slots[s].present)
-        binary_value::Decode(slots[s].type, data + slots[s].offset, swap, record.values[s]);
-    arrays.Add(record);
-  }
-
-  // `count` instances of the usual layout, when every array has room for
-  // them; false, with nothing read, otherwise.
-  bool AddUsual(const char* data, std::size_t width, std::size_t count, bool swap,
-                VertexArrays& arrays) const {
-    if (!usual || !HasRoom(&arrays.points, count) || !HasRoom(arrays.normals, count) ||
-        !HasRoom(arrays.colours, count) || !HasRoom(arrays.texCoords, count))
-      return false;
-    // The offsets in locals: the stores into the arrays could alias the plan.
-    std::size_t at[kVertexSlots];
-    for (int s = 0; s < kVertexSlots; ++s) at[s] = slots[s].offset;
-    const auto single = [&](std::size_t k, int s) { return SingleAt(data + k * width + at[s], swap); };
-    Append(arrays.points, count,
-           [&](std::size_t k, pPoint3& point) { point = pPoint3(single(k, 0), single(k, 1), single(k, 2)); });
-    if (arrays.normals) {
-      Append(*arrays.normals, count, [&](std::size_t k, pVector3& normal) {
-        normal = pVector3(single(k, kNormalSlot), single(k, kNormalSlot + 1), single(k, kNormalSlot + 2));
-      });
-    }
-    if (arrays.colours) {
-      // A component no property names keeps its default.
-      bool present[4];
-      for (int c = 0; c < 4; ++c) present[c] = slots[kColourSlot + c].present;
-      const std::size_t* const c = at + kColourSlot;
-      const auto component = [&](std::size_t k, int i, float& value) {
-        if (present[i]) value = kUcharColours[std::uint8_t(data[k * width + c[i]])];
-      };
-      Append(*arrays.colours, count, [&](std::size_t k, pColour& colour) {
-        colour = pColour();
-        component(k, 0, colour.red);
-        component(k, 1, colour.green);
-        component(k, 2, colour.blue);
-        component(k, 3, colour.alpha);
-      });
-    }
-    if (arrays.texCoords) {
-      Append(*arrays.texCoords, count, [&](std::size_t k, pTexCoord& texCoord) {
-        texCoord = pTexCoord(single(k, kTexCoordSlot), single(k, kTexCoordSlot + 1));
-      });
-    }
-    return true;
-  }
-
-  const FixedValue* slots;
-  bool floatPoint;
-  bool usual = false;
-};
-
-}  // namespace
 
 ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement& element) {
   const VertexPlan plan(element, format != TOKEN_ASCII);
@@ -166,9 +46,19 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
     return done;
   };
   std::int32_t i = 0;
-  if (inPlaceInput && plan.fixedWidth > 0) i = ReadFixedVertices(plan, arrays, toRead);
+  if (inPlaceInput && plan.fixedWidth > 0) {
+    i = ReadParallelVertices(plan, arrays, toRead);
+    i += ReadFixedVertices(plan, arrays, toRead - i);
+  }
   const bool ascii = inPlaceInput && format == TOKEN_ASCII;
+  // Binary instances with lists are walked in place, as many as the window
+  // holds in a row; the one that stops them takes the general path below.
+  const bool walked = inPlaceInput && !ascii && plan.fixedWidth == 0;
   for (; i < toRead; ++i) {
+    if (walked) {
+      i += ReadWalkedVertices(plan, arrays, toRead - i);
+      if (i == toRead) break;
+    }
     // Runs of plain ASCII instances are read in place; the one that stops a
     // run takes the general path below.
     if (ascii) {
@@ -196,13 +86,14 @@ void ParserPly::ReadVertex(const VertexPlan& plan, VertexRecord& vertex) {
 std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, VertexArrays& arrays,
                                           std::int32_t instances) {
   using binary_value::Decode;
+  using fixed_vertex::SingleAt;
   const std::size_t width = plan.fixedWidth;
   const bool swap = input->SwapsBytes();
   const FixedValue& x = plan.slots[0];
   const FixedValue& y = plan.slots[1];
   const FixedValue& z = plan.slots[2];
   CorvelArray<pPoint3>& vertices = arrays.points;
-  const FixedLayout layout(plan);
+  const fixed_vertex::FixedLayout layout(plan);
   std::int32_t done = 0;
   // Whole instances are decoded where they lie in the input's window; one
   // that the window cannot hold in full is left to the caller's reads.

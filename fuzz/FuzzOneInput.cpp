@@ -115,6 +115,10 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   KAVtextBufferedOutput echo;
   ParserPly reader(&echo);
   reader.SetInputMemory(data, size, "fuzz.ply");
+  // Runs of a few instances are decoded on two threads, so that the
+  // sanitizers watch the pieces' reads and writes too; a thread costs little
+  // beside a parse.
+  reader.SetDecodeThreads(2, 32);
   reader.Parse();
   CheckWork(reader, size);
 

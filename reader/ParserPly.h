@@ -206,6 +206,27 @@ private:
   // list is long. Adds the indices of the faces it read to `indicesRead`.
   std::int32_t ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                std::uint64_t& indicesRead);
+  // Long runs on several threads (see SetDecodeThreads), ahead of the two
+  // readers above: fixed-width vertices into the arrays' room, and framed
+  // faces that all have the count of the first into room reserved in the
+  // list. Each returns how many instances it read, 0 when the run is short
+  // or of a layout it leaves to the readers above; it stops, with the rest
+  // unread, at the first instance it does not take (a face of another
+  // count, bytes that cannot be read), so that those readers take over
+  // there with the same results.
+  std::int32_t ReadParallelVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
+  std::int32_t ReadParallelFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                 std::uint64_t& indicesRead);
+  // Read binary instances with lists where they lie in the input's window,
+  // walking their counts, up to `instances`, and return how many: vertices
+  // of varying width, and faces other than framed ones. They stop, with the
+  // rest unread, at an instance the window cannot hold in full, and the face
+  // reader at an index list that is long; it adds the indices of the faces
+  // it read to `indicesRead`. A plan with a type that reads nothing reads
+  // none.
+  std::int32_t ReadWalkedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
+  std::int32_t ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                               std::uint64_t& indicesRead);
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);

@@ -1,6 +1,7 @@
 // Scene library - an object's faces, owned by the list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "CorvelPtrArrayBase.h"
@@ -37,6 +38,40 @@ public:
     if (CorvelPtrArrayBase::AddItem(face)) return true;
     store.Discard(face);
     return false;
+  }
+
+  // A run of faces of one vertex count, made in place by any threads at
+  // once: ReserveRun gives the room, PlaceFace makes face k of it (each k
+  // once, before AddRun), AddRun appends the first ones to the list.
+  struct FaceRun {
+    unsigned char* room = nullptr;  // face k at room + k * stride
+    std::size_t stride = 0;
+    void** slots = nullptr;  // the list's slot for face k
+    std::int32_t faces = 0;
+  };
+  // Room for `faces` faces of `count` vertices behind those held, in the
+  // store and in the list; false, with nothing changed, when the list has
+  // not that many free slots or the heap cannot supply the room. Nothing
+  // else may be made or added until AddRun.
+  bool ReserveRun(std::int32_t faces, std::int32_t count, FaceRun& run) {
+    if (faces <= 0 || list.alloc - list.count < faces) return false;
+    const std::size_t stride = pFaceStore::FaceBytes(count);
+    unsigned char* room = store.Reserve(std::size_t(faces) * stride);
+    if (!room) return false;
+    run = FaceRun{room, stride, list.items + list.count, faces};
+    return true;
+  }
+  // Face k of the run, with its own copy of the `count` indices.
+  static void PlaceFace(const FaceRun& run, std::int32_t k, pMaterial* material, std::int32_t count,
+                        const std::int32_t* indices) {
+    run.slots[k] = pFaceStore::MakeAt(run.room + std::size_t(k) * run.stride, material, count, indices);
+  }
+  // Appends the run's first `faces` faces, all placed, in order; the room
+  // of the others goes back.
+  void AddRun(const FaceRun& run, std::int32_t faces) {
+    store.Keep(std::size_t(faces) * run.stride,
+               faces > 0 ? static_cast<pFace*>(run.slots[faces - 1]) : nullptr);
+    list.count += faces;
   }
 
   // Face i, for 0 <= i < CountItems().

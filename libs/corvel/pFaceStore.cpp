@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <sys/mman.h>
 
+#include "HugePages.h"
+
 namespace {
 
 constexpr std::size_t kHeader = 16;  // keeps the faces behind a block header aligned
@@ -46,6 +48,14 @@ void pFaceStore::Clear() {
   reserved = 0;
 }
 
+unsigned char* pFaceStore::Reserve(std::size_t bytes) {
+  if (std::size_t(blockEnd - next) < bytes && !NewBlock(bytes)) return nullptr;
+  // The room is written by others, out of order: the stretch faulted in so
+  // far ends where it ends.
+  if (limit < next + bytes) limit = next + bytes;
+  return next;
+}
+
 bool pFaceStore::Extend(std::size_t size) {
   if (std::size_t(blockEnd - next) >= size) {
     unsigned char* const reach = next + std::max(size, kStretch);
@@ -54,6 +64,10 @@ bool pFaceStore::Extend(std::size_t size) {
     limit = stretchEnd;
     return true;
   }
+  return NewBlock(size) && Extend(size);
+}
+
+bool pFaceStore::NewBlock(std::size_t size) {
   // A block for the announced faces (as triangles) or, past those, half of
   // what is held already: few blocks, and at most a third left unused.
   std::size_t wanted = expected > 0 ? std::min(expected * pFace::BlockSize(3), kLargestPlanned) : reserved / 2;
@@ -72,5 +86,6 @@ bool pFaceStore::Extend(std::size_t size) {
   blockEnd = next + wanted;
   lastMade = nullptr;
   reserved += wanted;
-  return Extend(size);
+  AdviseHugePages(next, wanted);
+  return true;
 }

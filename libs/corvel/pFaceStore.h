@@ -44,6 +44,26 @@ public:
   // Releases every face made.
   void Clear();
 
+  // Room for `bytes` bytes of faces in one stretch, behind the faces made so
+  // far, for faces made in place with MakeAt (by any threads) and then
+  // kept with Keep; null when the heap cannot supply it. The room is not
+  // faulted in: whoever fills it does so. Nothing else may be made until
+  // Keep.
+  unsigned char* Reserve(std::size_t bytes);
+  // Keeps the first `bytes` bytes of the room Reserve gave, whose last face
+  // is `last` (null: none); the rest goes back.
+  void Keep(std::size_t bytes, pFace* last) {
+    next += bytes;
+    if (last) lastMade = last;
+  }
+  // The bytes a face of `count` vertices takes in the store.
+  static std::size_t FaceBytes(std::int32_t count) { return pFace::BlockSize(count); }
+  // Makes a face at `at`, room of FaceBytes(count) bytes that Reserve gave.
+  static pFace* MakeAt(unsigned char* at, pMaterial* material, std::int32_t count,
+                       const std::int32_t* indices) {
+    return new (at) pFace(material, count, indices);
+  }
+
 private:
   struct Block {
     Block* previous;
@@ -51,6 +71,8 @@ private:
   // Makes room for at least `size` more bytes of faces: the next stretch of
   // the block in use, or a new block.
   bool Extend(std::size_t size);
+  // Starts a new block with room for `size` bytes at least.
+  bool NewBlock(std::size_t size);
 
   Block* blocks;           // the block in use, linked to the earlier ones
   unsigned char* next;     // the first free byte of the block in use

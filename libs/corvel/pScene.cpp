@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "PointBounds.h"
 
 pScene::pScene(const char* sceneName, std::int32_t materialSlots, std::int32_t materialGrowth,
                std::int32_t objectSlots, std::int32_t objectGrowth, std::int32_t lightSlots,
@@ -27,9 +28,7 @@ void pScene::Preprocess(pSphere* sphere, KAVappliInterface* appli, float progres
   report(0);
   // Bounds of the finite points, from infinities inward; the min and max of
   // each axis come out as a walk from the first finite point gives them.
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  pPoint3 lo(kInf, kInf, kInf), hi(-kInf, -kInf, -kInf);
-  hasBounds = false;
+  PointBounds bounds;
   for (std::int32_t o = 0; o < objects.CountItems(); ++o) {
     const CorvelArray<pPoint3>& points = *objects[o]->vertices;
     const std::int32_t n = points.CountItems();
@@ -38,20 +37,15 @@ void pScene::Preprocess(pSphere* sphere, KAVappliInterface* appli, float progres
       // counted over all objects.
       const std::int64_t untilReport = kVerticesPerReport - done % kVerticesPerReport;
       to = std::int32_t(std::min<std::int64_t>(n, from + untilReport));
-      for (std::int32_t i = from; i < to; ++i) {
-        const pPoint3& p = points[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-        hasBounds = true;
-        lo = pPoint3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = pPoint3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-      }
+      bounds.Merge(BoundsOf(points.GetItems() + from, to - from));
       done += to - from;
       if (done % kVerticesPerReport == 0) report(double(done) / double(total));
     }
   }
+  hasBounds = bounds.any;
   if (hasBounds) {
-    boundsMin = lo;
-    boundsMax = hi;
+    boundsMin = bounds.lo;
+    boundsMax = bounds.hi;
   }
   fitCentre = pPoint3();
   fitScale = 1;

@@ -169,6 +169,32 @@ bool KAVbinBufferedInput::WantSlow(std::size_t n) {
   return true;
 }
 
+const char* KAVbinBufferedInput::WindowAt(std::uint64_t offset, std::size_t n) const {
+  const std::uint64_t windowStart = windowEnd - std::uint64_t(end - storage);
+  if (!storage || offset < windowStart || offset > windowEnd || n > windowEnd - offset) return nullptr;
+  return storage + (offset - windowStart);
+}
+
+std::size_t KAVbinBufferedInput::ReadAt(std::uint64_t offset, void* destination, std::size_t n) const {
+  if (const char* inWindow = WindowAt(offset, n)) {
+    std::memcpy(destination, inWindow, n);
+    return n;
+  }
+  if (fd < 0 || ioError) return 0;
+  char* out = static_cast<char*>(destination);
+  std::size_t copied = 0;
+  while (copied < n && offset + copied < size) {
+    const std::size_t part = std::size_t(std::min<std::uint64_t>(n - copied, size - (offset + copied)));
+    const ssize_t got = access->ReadAt(fd, out + copied, part, off_t(offset + copied));
+    if (got > 0) {
+      copied += std::size_t(got);
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return copied;
+}
+
 bool KAVbinBufferedInput::ReadByteSlow(char& c) {
   if (Fill()) {
     c = *cur++;

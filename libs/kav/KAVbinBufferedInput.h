@@ -94,6 +94,18 @@ public:
   // end-of-input state; false leaves every byte unread for the reads above.
   bool Want(std::size_t n) { return Available() >= n || WantSlow(n); }
 
+  // Access for readers that decode parts of the input on other threads,
+  // ahead of the read position; neither call changes the input's state, so
+  // any number of threads may make them at once while no other member is
+  // called. The bytes [offset, offset + n) of the input where they all lie
+  // in the window (a memory input is one window), or null.
+  const char* WindowAt(std::uint64_t offset, std::size_t n) const;
+  // Copies the bytes [offset, offset + n) of the input into `destination`
+  // and returns how many it copied: fewer when the input ends or the file
+  // cannot be read there. A failure is not recorded: the reads above meet
+  // it in their turn.
+  std::size_t ReadAt(std::uint64_t offset, void* destination, std::size_t n) const;
+
   // One byte into c; false (c = 0, end-of-input set) when none is left.
   bool ReadByte(char& c) {
     if (cur != end) {

@@ -16,6 +16,9 @@ public:
   virtual ssize_t Read(int fd, void* buffer, std::size_t n);
   // As lseek(2).
   virtual off_t Seek(int fd, off_t offset, int whence);
+  // As pread(2): reads at `offset` without moving the file's position, so
+  // that several threads may read parts of one file at once.
+  virtual ssize_t ReadAt(int fd, void* buffer, std::size_t n, off_t offset);
 
   // The access every input starts with: the system calls themselves. Shared
   // and stateless, so any number of inputs and threads may use it.

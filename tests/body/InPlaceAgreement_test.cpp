@@ -68,7 +68,8 @@ struct Element {
 // and data that follows the layout, with the odd word or value among it.
 class FileMaker {
 public:
-  FileMaker(PlyEncoding encoding, std::uint32_t seed) : encoding(encoding), random(seed) {
+  FileMaker(PlyEncoding encoding, std::uint32_t seed)
+      : encoding(encoding), random(seed), sameCounts(seed % 3 == 0), extraLists(seed % 4 == 2) {
     if (Chance(random, 55))
       Typical();
     else
@@ -153,6 +154,12 @@ private:
                                Chance(random, 70) ? "int" : PickOf(random, kTypes).word,
                                Chance(random, 80) ? "vertex_indices" : "vertex_index"});
     if (Chance(random, 30)) face.properties.push_back({"", "uchar", "flags"});
+    // In some files lists beside the values, as some exporters write them,
+    // so that instances vary in width.
+    if (extraLists) {
+      vertex.properties.push_back({"uchar", "float", "weights"});
+      face.properties.push_back({"uchar", "float", "texcoord"});
+    }
     elements = {vertex, face};
     if (Chance(random, 30))
       elements.push_back({"edge", Pick(random, 20), {{"", "int", "a"}, {"", "int", "b"}}});
@@ -189,6 +196,9 @@ private:
     const TypeWord* countType = FindType(property.countType);
     std::int32_t n = Pick(random, 6);
     if (Chance(random, 8)) n = 60 + Pick(random, 12);
+    // In some files every list but the long ones has three items, as in a
+    // mesh of triangles, so that runs of one count are long.
+    if (sameCounts && n < 60) n = 3;
     if (countType && !countType->real && countType->width == 1 && !countType->isSigned) n = n & 0xFF;
     if (Chance(random, 5) && (!countType || countType->isSigned)) n = -1 - Pick(random, 3);
     Count(countType, n);
@@ -262,6 +272,8 @@ private:
 
   PlyEncoding encoding;
   Random random;
+  bool sameCounts;
+  bool extraLists;
   std::vector<Element> elements;
   std::string body;
 };
@@ -389,11 +401,13 @@ protected:
     std::fclose(file);
   }
 
-  // window 0: the bytes as one block in memory.
-  Outcome Parse(const std::string& bytes, bool inPlace, std::size_t window) {
+  // window 0: the bytes as one block in memory. `threads` above 1 decodes
+  // on that many threads, in pieces as small as a byte.
+  Outcome Parse(const std::string& bytes, bool inPlace, std::size_t window, unsigned threads = 1) {
     Outcome outcome;
     MemoryReader in(bytes);
     in.reader.SetInPlaceReading(inPlace);
+    in.reader.SetDecodeThreads(threads, threads > 1 ? 1 : ParserPly::kDecodePieceMinimum);
     if (window > 0) {
       in.reader.binLexer->GetInput()->SetWindowSize(window);
       EXPECT_EQ(in.reader.SetInput(entry_ref(path.c_str()), 0), 0) << in.reader.InputError();
@@ -474,6 +488,10 @@ TEST_F(Parses, InPlaceReadersGiveWhatTheGeneralReadsGive) {
         ExpectSame(Parse(bytes, true, 0), reference);
         ExpectSame(Parse(bytes, true, window), reference);
         ExpectSame(Parse(bytes, false, window), reference);
+        // Runs cut into pieces of an instance or two, read from the memory
+        // block and from the file, around the window and through it.
+        ExpectSame(Parse(bytes, true, 0, 3), reference);
+        ExpectSame(Parse(bytes, true, window, 4), reference);
         if (HasFailure()) return;
       }
     }

@@ -44,4 +44,33 @@ TEST(pFaceList, SkipsNullFaces) {
   faces.AddItem(nullptr);
 }
 
+// A run's faces are placed in any order and kept up to where the caller
+// says; the room behind them goes back to the faces made next, and a run
+// the list has no free slots for is refused.
+TEST(pFaceList, ARunKeepsItsFirstFacesInOrderAndGivesTheRestBack) {
+  pFaceList faces(10, 0);
+  faces.AddItem(MakeFace(faces, 0, 4));
+  pFaceList::FaceRun run;
+  EXPECT_FALSE(faces.ReserveRun(10, 3, run)) << "nine free slots";
+  ASSERT_TRUE(faces.ReserveRun(6, 3, run));
+  for (std::int32_t k = 5; k >= 0; --k) {
+    const std::int32_t indices[3] = {10 * k, 10 * k + 1, 10 * k + 2};
+    pFaceList::PlaceFace(run, k, nullptr, 3, indices);
+  }
+  faces.AddRun(run, 4);
+  faces.AddItem(MakeFace(faces, 500, 5));
+  ASSERT_EQ(faces.CountItems(), 6);
+  EXPECT_TRUE(faces[0]->IsQuad());
+  for (std::int32_t k = 0; k < 4; ++k) {
+    ASSERT_TRUE(faces[1 + k]->IsTriangle());
+    EXPECT_EQ((*faces[1 + k])[0], 10 * k);
+    EXPECT_EQ((*faces[1 + k])[2], 10 * k + 2);
+  }
+  EXPECT_EQ(faces[5]->count, 5);
+  EXPECT_EQ((*faces[5])[4], 504);
+  // The face made after the run takes the room of the fifth face placed.
+  const auto at = [&](std::int32_t f) { return reinterpret_cast<const unsigned char*>(faces[f]); };
+  EXPECT_EQ(at(5) - at(4), at(4) - at(3));
+}
+
 }  // namespace

@@ -562,6 +562,49 @@ TEST_F(KAVbinBufferedInputLargeFile, ReportsEachWindowAfterTheFirstAsReadingProg
   EXPECT_TRUE(progress.reports.empty());
 }
 
+// Reads ahead of the position, from any thread: from the window where the
+// bytes lie in it, from the file elsewhere, short at the end of the input
+// and of a file cut shorter since it was opened; none moves the position.
+TEST_F(KAVbinBufferedInputLargeFile, ReadsAtAnOffsetLeaveThePositionWhereItIs) {
+  ASSERT_EQ(in.SkipBytes(10), 10u);
+  ASSERT_TRUE(in.Want(100));
+  const char* window = in.WindowAt(10, 100);
+  ASSERT_EQ(window, in.Data());
+  EXPECT_EQ(in.WindowAt(kWindow + 10, 1), nullptr) << "beyond the window";
+  EXPECT_EQ(in.WindowAt(bytes.size(), 1), nullptr) << "beyond the input";
+
+  Bytes back(5000);
+  for (const std::uint64_t at :
+       {std::uint64_t(0), std::uint64_t(kWindow - 7), std::uint64_t(2 * kWindow - 4000)}) {
+    ASSERT_EQ(in.ReadAt(at, back.data(), back.size()), back.size()) << "at " << at;
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes.begin() + std::ptrdiff_t(at))) << "at " << at;
+  }
+  const std::uint64_t nearEnd = bytes.size() - 300;
+  EXPECT_EQ(in.ReadAt(nearEnd, back.data(), back.size()), 300u) << "short at the end of the input";
+  EXPECT_EQ(in.ReadAt(bytes.size() + 5, back.data(), 1), 0u);
+  EXPECT_EQ(in.Position(), 10u);
+  char c = 0;
+  ASSERT_TRUE(in.ReadByte(c));
+  EXPECT_EQ(static_cast<unsigned char>(c), bytes[10]);
+
+  ASSERT_EQ(::truncate(path.c_str(), off_t(kWindow + 100)), 0) << std::strerror(errno);
+  EXPECT_EQ(in.ReadAt(kWindow, back.data(), back.size()), 100u) << "short at the end of the file as it is";
+  EXPECT_EQ(in.IoError(), 0) << "a read at an offset records nothing";
+}
+
+TEST(KAVbinBufferedInput, AMemoryInputIsOneWindowForReadsAtAnOffset) {
+  const Bytes bytes = {1, 2, 3, 4, 5, 6};
+  KAVbinBufferedInput in;
+  OpenBytes(in, bytes);
+  ASSERT_NE(in.WindowAt(0, 6), nullptr);
+  EXPECT_EQ(in.WindowAt(2, 4)[0], 3);
+  EXPECT_EQ(in.WindowAt(2, 5), nullptr);
+  unsigned char back[6] = {};
+  EXPECT_EQ(in.ReadAt(1, back, 5), 5u);
+  EXPECT_EQ(back[4], 6);
+  EXPECT_EQ(in.ReadAt(3, back, 6), 0u) << "past the end of a memory input nothing is copied";
+}
+
 // ---- reads and seeks that fail, come up short or are interrupted ----------------
 
 // The large file read through file calls that follow a plan.

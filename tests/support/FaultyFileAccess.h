@@ -1,6 +1,7 @@
 // Tests - file calls for the framework's input that fail, come up short or are interrupted as a plan says.
 #pragma once
 
+#include <cerrno>
 #include <unistd.h>
 
 #include "KAVfileAccess.h"
@@ -15,6 +16,12 @@ public:
 
   ssize_t Read(int fd, void* buffer, std::size_t n) override { return faults.Read(fd, buffer, n); }
   off_t Seek(int fd, off_t offset, int whence) override { return faults.Seek(fd, offset, whence); }
+  // Reads at an offset are declined, so that readers decoding ahead on other
+  // threads leave every byte to the reads the plan counts.
+  ssize_t ReadAt(int, void*, std::size_t, off_t) override {
+    errno = ENOSYS;
+    return -1;
+  }
 
   IoFaults faults;
 };
