@@ -18,6 +18,7 @@ struct FacePlan;
 class VertexArrays;
 class StripTriangles;
 class AsciiWords;
+class AsciiPieces;
 class pFaceList;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
@@ -184,6 +185,22 @@ private:
   std::int32_t ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                               std::uint64_t& indicesRead);
+  // The same on several threads (body/ReadAsciiOnThreads.cpp): long runs of
+  // complete lines, one instance a line, are cut into pieces decoded at once,
+  // with what the word reads give; they stop where the lines do not hold one
+  // instance each, and the readers above go on from there.
+  std::int32_t ReadAsciiVerticesOnThreads(const VertexPlan& plan, VertexArrays& arrays,
+                                          std::int32_t instances);
+  std::int32_t ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                       std::uint64_t& indicesRead);
+  // The threads that decode: DecodeThreads, 0 made one per processor.
+  unsigned DecodeThreadCount() const;
+  // Cuts the next round of pieces for up to `instances` instances from the
+  // window, grown for them; false when no round is worth its threads.
+  bool CutAsciiRound(AsciiPieces& pieces, unsigned threads, std::int32_t instances);
+  // Takes the words of the instances the round's pieces agree on; returns
+  // how many.
+  std::int32_t EndAsciiRound(const AsciiPieces& pieces);
   // One index list of a face or a strip instance (body/ReadIndices.h).
   template <typename Begin, typename Take>
   bool ReadIndices(const plyProperty& property, Begin begin, Take take);
@@ -220,6 +237,7 @@ private:
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
   unsigned decodeThreads = 0;                            // see SetDecodeThreads
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
+  std::uint64_t piecesResume = 0;  // the input offset before which ASCII is not cut into pieces again
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };

@@ -1,0 +1,121 @@
+// Body reader - a stretch of ASCII instances in the input's window, cut at line ends into pieces decoded at
+// once.
+#include "AsciiPieces.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "WorkerThreads.h"
+#include "header/IsSpace.h"
+
+namespace {
+
+// The line feeds of [begin, end).
+std::int32_t LineFeeds(const char* begin, const char* end) {
+  std::int64_t count = 0;
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+    ++count;
+  return std::int32_t(std::min<std::int64_t>(count, INT32_MAX));
+}
+
+// Just behind the `n`th line feed of [begin, end), which holds that many.
+const char* BehindLineFeed(const char* begin, const char* end, std::int32_t n) {
+  const char* p = begin;
+  for (std::int32_t i = 0; i < n; ++i)
+    p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))) + 1;
+  return p;
+}
+
+// Runs work(index) for every index below `count`, on up to `threads` threads.
+void ForEach(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  RunOnThreads(unsigned(std::min<std::size_t>(threads, count)), [&] {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(i);
+  });
+}
+
+}  // namespace
+
+void AsciiPieces::Piece::Finish(std::int32_t instances, const AsciiWords& walk) {
+  read = instances;
+  after = walk;
+  const char* p = walk.Position();
+  while (p < end && IsSpace(*p)) ++p;
+  whole = instances == lines && p == end;
+}
+
+bool AsciiPieces::Cut(const char* data, const char* end, std::int32_t instances, std::size_t minimum,
+                      unsigned threads) {
+  pieces.clear();
+  // Whitespace before the first instance holds none: lines are counted from
+  // its first word.
+  const char* begin = data;
+  while (begin < end && IsSpace(*begin)) ++begin;
+  if (instances <= 0 || begin == end) return false;
+  const void* lastFeed = memrchr(begin, '\n', std::size_t(end - begin));
+  if (!lastFeed) return false;
+  const char* const stop = static_cast<const char*>(lastFeed) + 1;
+  const std::size_t bytes = std::size_t(stop - begin);
+  const std::size_t count = std::min<std::size_t>(threads, bytes / minimum);
+  if (count < 2) return false;
+
+  // About equal parts, each moved on to the line feed that ends it.
+  const std::size_t part = bytes / count;
+  const char* at = begin;
+  for (std::size_t k = 1; k <= count && at < stop; ++k) {
+    const char* cut = stop;
+    if (k < count && begin + k * part > at) {
+      const char* from = begin + k * part - 1;
+      cut = static_cast<const char*>(std::memchr(from, '\n', std::size_t(stop - from))) + 1;
+    }
+    if (cut <= at) continue;
+    Piece piece;
+    piece.begin = at;
+    piece.end = cut;
+    pieces.push_back(piece);
+    at = cut;
+  }
+  ForEach(pieces.size(), threads,
+          [&](std::size_t k) { pieces[k].lines = LineFeeds(pieces[k].begin, pieces[k].end); });
+
+  // The element's instances end in the piece where the lines reach them.
+  std::int64_t total = 0;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    Piece& piece = pieces[k];
+    piece.first = std::int32_t(total);
+    if (total + piece.lines >= instances) {
+      piece.lines = std::int32_t(instances - total);
+      piece.end = BehindLineFeed(piece.begin, piece.end, piece.lines);
+      pieces.resize(k + 1);
+      break;
+    }
+    total += piece.lines;
+  }
+  return true;
+}
+
+void AsciiPieces::Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode) {
+  ForEach(pieces.size(), threads, [&](std::size_t k) { decode(pieces[k], k); });
+}
+
+bool AsciiPieces::Whole() const {
+  return std::all_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.whole; });
+}
+
+std::size_t AsciiPieces::Agreeing() const {
+  std::size_t k = 0;
+  while (k < pieces.size() && pieces[k].whole) ++k;
+  return std::min(k + 1, pieces.size());
+}
+
+std::int32_t AsciiPieces::Agreed(const Piece*& last) const {
+  last = nullptr;
+  std::int32_t instances = 0;
+  const std::size_t agreeing = Agreeing();
+  for (std::size_t k = 0; k < agreeing; ++k) {
+    instances += pieces[k].read;
+    if (pieces[k].read > 0) last = &pieces[k];
+  }
+  return instances;
+}
