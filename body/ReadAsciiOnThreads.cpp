@@ -52,6 +52,7 @@ std::int32_t ParserPly::EndAsciiRound(const AsciiPieces& pieces) {
   const AsciiPieces::Piece* last = nullptr;
   const std::int32_t agreed = pieces.Agreed(last);
   if (last) TakeWords(last->after);
+  instancesOnThreads += agreed;
   return agreed;
 }
 

@@ -11,6 +11,7 @@ void ParserPly::ReadBody() {
   SetIncomplete(std::string());
   budget.Start(format == TOKEN_ASCII);
   piecesResume = 0;
+  instancesOnThreads = 0;
   StripTriangles strips;
   // The list is asked for its size before each element.
   for (std::int32_t i = 0; elements && i < elements->CountItems(); ++i) {

@@ -153,6 +153,9 @@ public:
   unsigned DecodeThreads() const { return decodeThreads; }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
   static constexpr std::size_t kDecodePieceMinimum = std::size_t(1) << 20;
+  // The instances of the body read last (or being read) that were decoded
+  // in pieces on several threads; 0 when the calling thread read them all.
+  std::int64_t InstancesOnThreads() const { return instancesOnThreads; }
   // The budget of the body read last (or being read): its visit count shows
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
@@ -238,6 +241,7 @@ private:
   unsigned decodeThreads = 0;                            // see SetDecodeThreads
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
   std::uint64_t piecesResume = 0;  // the input offset before which ASCII is not cut into pieces again
+  std::int64_t instancesOnThreads = 0;  // see InstancesOnThreads
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };
