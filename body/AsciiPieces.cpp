@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "WorkerThreads.h"
 #include "header/IsSpace.h"
@@ -27,10 +28,14 @@ const char* BehindLineFeed(const char* begin, const char* end, std::int32_t n) {
   return p;
 }
 
-// Runs work(index) for every index below `count`, on up to `threads` threads.
-void ForEach(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
+// Runs work(index) for every index below `count`, on up to `threads`
+// threads; the calling thread runs `first` (when given) before its share.
+void ForEach(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
+             const std::function<void()>& first = nullptr) {
   std::atomic<std::size_t> next{0};
+  const std::thread::id caller = std::this_thread::get_id();
   RunOnThreads(unsigned(std::min<std::size_t>(threads, count)), [&] {
+    if (first && std::this_thread::get_id() == caller) first();
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(i);
   });
 }
@@ -95,8 +100,10 @@ bool AsciiPieces::Cut(const char* data, const char* end, std::int32_t instances,
   return true;
 }
 
-void AsciiPieces::Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode) {
-  ForEach(pieces.size(), threads, [&](std::size_t k) { decode(pieces[k], k); });
+void AsciiPieces::Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode,
+                         const std::function<void()>& first) {
+  ForEach(
+      pieces.size(), threads, [&](std::size_t k) { decode(pieces[k], k); }, first);
 }
 
 bool AsciiPieces::Whole() const {

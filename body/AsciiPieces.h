@@ -39,8 +39,10 @@ public:
   // help.
   bool Cut(const char* data, const char* end, std::int32_t instances, std::size_t minimum, unsigned threads);
 
-  // Runs decode(piece, index) on every piece, on up to `threads` threads at once.
-  void Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode);
+  // Runs decode(piece, index) on every piece, on up to `threads` threads at
+  // once; the calling thread runs `first` (when given) before it decodes.
+  void Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode,
+              const std::function<void()>& first = nullptr);
 
   // The pieces, in order, and the lines they hold in all.
   std::vector<Piece>& Pieces() { return pieces; }

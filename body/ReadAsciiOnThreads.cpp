@@ -1,6 +1,8 @@
 // Body reader - long runs of ASCII vertex and face instances decoded on several threads at once.
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "AsciiInstance.h"
@@ -14,14 +16,40 @@ namespace {
 // The window a round asks for: a piece for each thread, up to this size
 // (or two pieces, when those are larger).
 constexpr std::size_t kRoundWindow = std::size_t(16) << 20;
+constexpr std::size_t kLineRoom = 4096;
 // More threads than this would only wait on one another.
 constexpr unsigned kMostThreads = 256;
 
 // What the faces of one piece decode to: a count for each instance (-1:
-// no face), and the indices of them all.
+// no face), and the indices of them all. The room is what the piece could
+// hold at most (every word takes two bytes at least); pages never written
+// cost nothing.
 struct FaceBuffer {
-  std::vector<std::int8_t> counts;
-  std::vector<std::int32_t> indices;
+  std::unique_ptr<std::int8_t[]> counts;
+  std::unique_ptr<std::int32_t[]> indices;
+  std::size_t countRoom = 0, indexRoom = 0;
+
+  // Throws std::bad_alloc when the heap cannot supply the room.
+  void Fit(const AsciiPieces::Piece& piece) {
+    const std::size_t instances = std::size_t(piece.lines);
+    const std::size_t items = std::size_t(piece.end - piece.begin) / 2 + kShortList;
+    if (countRoom < instances) {
+      counts.reset(new std::int8_t[instances]);
+      countRoom = instances;
+    }
+    if (indexRoom < items) {
+      indices.reset(new std::int32_t[items]);
+      indexRoom = items;
+    }
+  }
+};
+
+// One round of face pieces and what they decoded to; `made` once the faces
+// of its agreeing pieces are in the list.
+struct FaceRound {
+  AsciiPieces pieces;
+  std::vector<FaceBuffer> buffers;
+  bool made = true;
 };
 
 }  // namespace
@@ -37,7 +65,10 @@ bool ParserPly::CutAsciiRound(AsciiPieces& pieces, unsigned threads, std::int32_
   if (rest / 2 < minimum) return false;
   const std::size_t perRound =
       std::max<std::size_t>(2, std::min<std::size_t>(threads, kRoundWindow / minimum));
-  const std::size_t window = std::size_t(std::min<std::uint64_t>(rest, std::uint64_t(perRound) * minimum));
+  // A little more than the pieces, for the line the window ends inside.
+  const std::uint64_t wanted =
+      std::uint64_t(perRound) * minimum + std::max<std::size_t>(minimum / 8, kLineRoom);
+  const std::size_t window = std::size_t(std::min<std::uint64_t>(rest, wanted));
   // Without the larger window the pieces are cut from the window there is.
   input->Reserve(window);
   if (input->Available() < window) input->Want(window);
@@ -92,37 +123,16 @@ std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, Verte
 std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces,
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
   const unsigned threads = DecodeThreadCount();
-  AsciiPieces pieces;
-  std::vector<FaceBuffer> buffers;
-  std::int32_t done = 0;
-  while (CutAsciiRound(pieces, threads, instances - done)) {
-    if (buffers.size() < pieces.Pieces().size()) buffers.resize(pieces.Pieces().size());
-    pieces.Decode(threads, [&](AsciiPieces::Piece& piece, std::size_t index) {
-      FaceBuffer& buffer = buffers[index];
-      buffer.counts.clear();
-      buffer.indices.clear();
-      AsciiWords words(piece.begin, piece.end);
-      AsciiWords taken = words;
-      std::int32_t indices[kShortList];
-      std::int32_t k = 0;
-      // A buffer the heap cannot grow ends the piece there.
-      try {
-        buffer.counts.reserve(std::size_t(piece.lines));
-        for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, indices, n); ++k) {
-          buffer.counts.push_back(std::int8_t(n < 0 ? -1 : n));
-          if (n > 0) buffer.indices.insert(buffer.indices.end(), indices, indices + n);
-          taken = words;
-        }
-      } catch (const std::bad_alloc&) {
-      }
-      piece.Finish(k, taken);
-    });
-    // The faces are made here, in order, as the word reads make them.
-    const std::size_t agreeing = pieces.Agreeing();
+  // The faces are made here, on the calling thread, in order, as the word
+  // reads make them: those of a round while the threads decode the next.
+  const auto make = [&](FaceRound& round) {
+    if (round.made) return;
+    round.made = true;
+    const std::size_t agreeing = round.pieces.Agreeing();
     for (std::size_t p = 0; p < agreeing; ++p) {
-      const FaceBuffer& buffer = buffers[p];
-      const std::int32_t* at = buffer.indices.data();
-      for (std::int32_t k = 0; k < pieces.Pieces()[p].read; ++k) {
+      const FaceBuffer& buffer = round.buffers[p];
+      const std::int32_t* at = buffer.indices.get();
+      for (std::int32_t k = 0; k < round.pieces.Pieces()[p].read; ++k) {
         const std::int32_t n = buffer.counts[std::size_t(k)];
         if (n < 0) continue;
         indicesRead += std::uint64_t(n);
@@ -130,8 +140,43 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
         at += n;
       }
     }
-    done += EndAsciiRound(pieces);
-    if (!pieces.Whole()) break;
+  };
+  FaceRound rounds[2];
+  FaceRound* current = &rounds[0];
+  FaceRound* previous = &rounds[1];
+  std::int32_t done = 0;
+  while (CutAsciiRound(current->pieces, threads, instances - done)) {
+    std::vector<AsciiPieces::Piece>& pieces = current->pieces.Pieces();
+    try {
+      if (current->buffers.size() < pieces.size()) current->buffers.resize(pieces.size());
+      for (std::size_t p = 0; p < pieces.size(); ++p) current->buffers[p].Fit(pieces[p]);
+    } catch (const std::bad_alloc&) {
+      piecesResume = input->Position() + std::uint64_t(current->pieces.End() - input->Data());
+      break;
+    }
+    current->pieces.Decode(
+        threads,
+        [&](AsciiPieces::Piece& piece, std::size_t index) {
+          const FaceBuffer& buffer = current->buffers[index];
+          std::int8_t* const counts = buffer.counts.get();
+          std::int32_t* at = buffer.indices.get();
+          AsciiWords words(piece.begin, piece.end);
+          AsciiWords taken = words;
+          std::int32_t k = 0;
+          for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, at, n); ++k) {
+            counts[k] = std::int8_t(n < 0 ? -1 : n);
+            if (n > 0) at += n;
+            taken = words;
+          }
+          piece.Finish(k, taken);
+        },
+        [&] { make(*previous); });
+    current->made = false;
+    done += EndAsciiRound(current->pieces);
+    if (!current->pieces.Whole()) break;
+    std::swap(current, previous);
   }
+  make(*previous);
+  make(*current);
   return done;
 }
