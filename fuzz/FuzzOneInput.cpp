@@ -115,6 +115,9 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   KAVtextBufferedOutput echo;
   ParserPly reader(&echo);
   reader.SetInputMemory(data, size, "fuzz.ply");
+  // Half the inputs are decoded on a few threads, in pieces of a few bytes,
+  // so that the pieces meet every body the fuzzer makes.
+  if (size % 2 == 0) reader.SetDecodeThreads(3, 8 + size % 57);
   reader.Parse();
   CheckWork(reader, size);
 
