@@ -1,13 +1,10 @@
-// Body reader - a stretch of ASCII instances in the input's window, cut at line ends into pieces decoded at
-// once.
+// Body reader - ASCII lines in the input's window, cut at line ends into pieces that threads decode at once.
 #include "AsciiPieces.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 
-#include "WorkerThreads.h"
+#include "PieceCrew.h"
 #include "header/IsSpace.h"
 
 namespace {
@@ -28,18 +25,6 @@ const char* BehindLineFeed(const char* begin, const char* end, std::int32_t n) {
   return p;
 }
 
-// Runs work(index) for every index below `count`, on up to `threads`
-// threads; the calling thread runs `first` (when given) before its share.
-void ForEach(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
-             const std::function<void()>& first = nullptr) {
-  std::atomic<std::size_t> next{0};
-  const std::thread::id caller = std::this_thread::get_id();
-  RunOnThreads(unsigned(std::min<std::size_t>(threads, count)), [&] {
-    if (first && std::this_thread::get_id() == caller) first();
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(i);
-  });
-}
-
 }  // namespace
 
 void AsciiPieces::Piece::Finish(std::int32_t instances, const AsciiWords& walk) {
@@ -51,7 +36,7 @@ void AsciiPieces::Piece::Finish(std::int32_t instances, const AsciiWords& walk) 
 }
 
 bool AsciiPieces::Cut(const char* data, const char* end, std::int32_t instances, std::size_t minimum,
-                      unsigned threads) {
+                      std::size_t most, PieceCrew& crew) {
   pieces.clear();
   // Whitespace before the first instance holds none: lines are counted from
   // its first word.
@@ -62,7 +47,7 @@ bool AsciiPieces::Cut(const char* data, const char* end, std::int32_t instances,
   if (!lastFeed) return false;
   const char* const stop = static_cast<const char*>(lastFeed) + 1;
   const std::size_t bytes = std::size_t(stop - begin);
-  const std::size_t count = std::min<std::size_t>(threads, bytes / minimum);
+  const std::size_t count = std::min<std::size_t>(most, bytes / minimum);
   if (count < 2) return false;
 
   // About equal parts, each moved on to the line feed that ends it.
@@ -81,8 +66,8 @@ bool AsciiPieces::Cut(const char* data, const char* end, std::int32_t instances,
     pieces.push_back(piece);
     at = cut;
   }
-  ForEach(pieces.size(), threads,
-          [&](std::size_t k) { pieces[k].lines = LineFeeds(pieces[k].begin, pieces[k].end); });
+  crew.Run(pieces.size(),
+           [&](std::size_t k) { pieces[k].lines = LineFeeds(pieces[k].begin, pieces[k].end); });
 
   // The element's instances end in the piece where the lines reach them.
   std::int64_t total = 0;
@@ -100,10 +85,10 @@ bool AsciiPieces::Cut(const char* data, const char* end, std::int32_t instances,
   return true;
 }
 
-void AsciiPieces::Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode,
+void AsciiPieces::Decode(PieceCrew& crew, const std::function<void(Piece&, std::size_t)>& decode,
                          const std::function<void()>& first) {
-  ForEach(
-      pieces.size(), threads, [&](std::size_t k) { decode(pieces[k], k); }, first);
+  crew.Run(
+      pieces.size(), [&](std::size_t k) { decode(pieces[k], k); }, first);
 }
 
 bool AsciiPieces::Whole() const {

@@ -1,5 +1,4 @@
-// Body reader - a stretch of ASCII instances in the input's window, cut at line ends into pieces decoded at
-// once.
+// Body reader - ASCII lines in the input's window, cut at line ends into pieces that threads decode at once.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +7,8 @@
 #include <vector>
 
 #include "AsciiWords.h"
+
+class PieceCrew;
 
 // The complete lines of a window, cut into pieces that threads decode at
 // once. Each piece is meant to hold one instance per line end, so that the
@@ -32,16 +33,16 @@ public:
   };
 
   // Cuts the complete lines of [data, end) into pieces of `minimum` bytes at
-  // least and `threads` at most, on line feeds, counting their lines on up
-  // to `threads` threads; no more lines than `instances` are taken. `data`
-  // stands on an instance (the word reads' position). False, with no
-  // pieces, when fewer than two pieces of lines can be cut: no thread would
-  // help.
-  bool Cut(const char* data, const char* end, std::int32_t instances, std::size_t minimum, unsigned threads);
+  // least and `most` at most, on line feeds, counting their lines on the
+  // crew; no more lines than `instances` are taken. `data` stands on an
+  // instance (the word reads' position). False, with no pieces, when fewer
+  // than two pieces of lines can be cut: no thread would help.
+  bool Cut(const char* data, const char* end, std::int32_t instances, std::size_t minimum, std::size_t most,
+           PieceCrew& crew);
 
-  // Runs decode(piece, index) on every piece, on up to `threads` threads at
-  // once; the calling thread runs `first` (when given) before it decodes.
-  void Decode(unsigned threads, const std::function<void(Piece&, std::size_t)>& decode,
+  // Runs decode(piece, index) on every piece on the crew; the calling thread
+  // runs `first` (when given) before it decodes.
+  void Decode(PieceCrew& crew, const std::function<void(Piece&, std::size_t)>& decode,
               const std::function<void()>& first = nullptr);
 
   // The pieces, in order, and the lines they hold in all.

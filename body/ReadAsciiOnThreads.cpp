@@ -7,6 +7,7 @@
 
 #include "AsciiInstance.h"
 #include "AsciiPieces.h"
+#include "PieceCrew.h"
 #include "VertexArrays.h"
 #include "WorkerThreads.h"
 #include "reader/ParserPly.h"
@@ -58,22 +59,27 @@ unsigned ParserPly::DecodeThreadCount() const {
   return std::min(decodeThreads > 0 ? decodeThreads : HardwareThreads(), kMostThreads);
 }
 
-bool ParserPly::CutAsciiRound(AsciiPieces& pieces, unsigned threads, std::int32_t instances) {
-  if (threads < 2 || instances <= 0 || !inPlaceInput || input->Position() < piecesResume) return false;
+std::size_t ParserPly::AsciiRoundWindow(unsigned threads) const {
   const std::size_t minimum = decodePieceMinimum;
   const std::uint64_t rest = input->Available() + input->BytesLeft();
-  if (rest / 2 < minimum) return false;
-  const std::size_t perRound =
-      std::max<std::size_t>(2, std::min<std::size_t>(threads, kRoundWindow / minimum));
+  if (threads < 2 || !inPlaceInput || input->Position() < piecesResume || rest / 2 < minimum) return 0;
+  const std::size_t pieces = std::max<std::size_t>(2, std::min<std::size_t>(threads, kRoundWindow / minimum));
   // A little more than the pieces, for the line the window ends inside.
   const std::uint64_t wanted =
-      std::uint64_t(perRound) * minimum + std::max<std::size_t>(minimum / 8, kLineRoom);
-  const std::size_t window = std::size_t(std::min<std::uint64_t>(rest, wanted));
+      std::uint64_t(pieces) * minimum + std::max<std::size_t>(minimum / 8, kLineRoom);
+  return std::size_t(std::min<std::uint64_t>(rest, wanted));
+}
+
+bool ParserPly::CutAsciiRound(AsciiPieces& pieces, PieceCrew& crew, unsigned threads,
+                              std::int32_t instances) {
+  const std::size_t window = AsciiRoundWindow(threads);
+  if (window == 0 || instances <= 0) return false;
   // Without the larger window the pieces are cut from the window there is.
   input->Reserve(window);
   if (input->Available() < window) input->Want(window);
   const char* const data = input->Data();
-  return pieces.Cut(data, data + std::min(input->Available(), window), instances, minimum, threads);
+  return pieces.Cut(data, data + std::min(input->Available(), window), instances, decodePieceMinimum, threads,
+                    crew);
 }
 
 std::int32_t ParserPly::EndAsciiRound(const AsciiPieces& pieces) {
@@ -90,39 +96,43 @@ std::int32_t ParserPly::EndAsciiRound(const AsciiPieces& pieces) {
 std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
   const unsigned threads = DecodeThreadCount();
+  if (AsciiRoundWindow(threads) == 0) return 0;
   const PlanStep* const first = plan.steps.data();
   const PlanStep* const last = first + plan.steps.size();
-  AsciiPieces pieces;
   std::int32_t done = 0;
-  while (CutAsciiRound(pieces, threads, instances - done)) {
-    if (!arrays.HasRoom(std::size_t(pieces.Lines()))) {
-      piecesResume = input->Position() + std::uint64_t(pieces.End() - input->Data());
-      break;
-    }
-    // Each piece's points go where its lines say; those of a piece that
-    // disagrees are never counted.
-    pieces.Decode(threads, [&](AsciiPieces::Piece& piece, std::size_t) {
-      AsciiWords words(piece.begin, piece.end);
-      AsciiWords taken = words;
-      VertexRecord vertex;
-      std::int32_t k = 0;
-      for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex); ++k) {
-        arrays.Place(std::size_t(piece.first + k), vertex);
-        taken = words;
+  PieceCrew::Lead(threads, [&](PieceCrew& crew) {
+    AsciiPieces pieces;
+    while (CutAsciiRound(pieces, crew, threads, instances - done)) {
+      if (!arrays.HasRoom(std::size_t(pieces.Lines()))) {
+        piecesResume = input->Position() + std::uint64_t(pieces.End() - input->Data());
+        return;
       }
-      piece.Finish(k, taken);
-    });
-    const std::int32_t agreed = EndAsciiRound(pieces);
-    arrays.Commit(agreed);
-    done += agreed;
-    if (!pieces.Whole()) break;
-  }
+      // Each piece's points go where its lines say; those of a piece that
+      // disagrees are never counted.
+      pieces.Decode(crew, [&](AsciiPieces::Piece& piece, std::size_t) {
+        AsciiWords words(piece.begin, piece.end);
+        AsciiWords taken = words;
+        VertexRecord vertex;
+        std::int32_t k = 0;
+        for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex); ++k) {
+          arrays.Place(std::size_t(piece.first + k), vertex);
+          taken = words;
+        }
+        piece.Finish(k, taken);
+      });
+      const std::int32_t agreed = EndAsciiRound(pieces);
+      arrays.Commit(agreed);
+      done += agreed;
+      if (!pieces.Whole()) return;
+    }
+  });
   return done;
 }
 
 std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces,
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
   const unsigned threads = DecodeThreadCount();
+  if (AsciiRoundWindow(threads) == 0) return 0;
   // The faces are made here, on the calling thread, in order, as the word
   // reads make them: those of a round while the threads decode the next.
   const auto make = [&](FaceRound& round) {
@@ -142,41 +152,44 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
     }
   };
   FaceRound rounds[2];
-  FaceRound* current = &rounds[0];
-  FaceRound* previous = &rounds[1];
   std::int32_t done = 0;
-  while (CutAsciiRound(current->pieces, threads, instances - done)) {
-    std::vector<AsciiPieces::Piece>& pieces = current->pieces.Pieces();
-    try {
-      if (current->buffers.size() < pieces.size()) current->buffers.resize(pieces.size());
-      for (std::size_t p = 0; p < pieces.size(); ++p) current->buffers[p].Fit(pieces[p]);
-    } catch (const std::bad_alloc&) {
-      piecesResume = input->Position() + std::uint64_t(current->pieces.End() - input->Data());
-      break;
+  PieceCrew::Lead(threads, [&](PieceCrew& crew) {
+    FaceRound* current = &rounds[0];
+    FaceRound* previous = &rounds[1];
+    while (CutAsciiRound(current->pieces, crew, threads, instances - done)) {
+      std::vector<AsciiPieces::Piece>& pieces = current->pieces.Pieces();
+      try {
+        if (current->buffers.size() < pieces.size()) current->buffers.resize(pieces.size());
+        for (std::size_t p = 0; p < pieces.size(); ++p) current->buffers[p].Fit(pieces[p]);
+      } catch (const std::bad_alloc&) {
+        piecesResume = input->Position() + std::uint64_t(current->pieces.End() - input->Data());
+        return;
+      }
+      current->pieces.Decode(
+          crew,
+          [&](AsciiPieces::Piece& piece, std::size_t index) {
+            const FaceBuffer& buffer = current->buffers[index];
+            std::int8_t* const counts = buffer.counts.get();
+            std::int32_t* at = buffer.indices.get();
+            AsciiWords words(piece.begin, piece.end);
+            AsciiWords taken = words;
+            std::int32_t k = 0;
+            for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, at, n); ++k) {
+              counts[k] = std::int8_t(n < 0 ? -1 : n);
+              if (n > 0) at += n;
+              taken = words;
+            }
+            piece.Finish(k, taken);
+          },
+          [&] { make(*previous); });
+      current->made = false;
+      done += EndAsciiRound(current->pieces);
+      if (!current->pieces.Whole()) return;
+      std::swap(current, previous);
     }
-    current->pieces.Decode(
-        threads,
-        [&](AsciiPieces::Piece& piece, std::size_t index) {
-          const FaceBuffer& buffer = current->buffers[index];
-          std::int8_t* const counts = buffer.counts.get();
-          std::int32_t* at = buffer.indices.get();
-          AsciiWords words(piece.begin, piece.end);
-          AsciiWords taken = words;
-          std::int32_t k = 0;
-          for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, at, n); ++k) {
-            counts[k] = std::int8_t(n < 0 ? -1 : n);
-            if (n > 0) at += n;
-            taken = words;
-          }
-          piece.Finish(k, taken);
-        },
-        [&] { make(*previous); });
-    current->made = false;
-    done += EndAsciiRound(current->pieces);
-    if (!current->pieces.Whole()) break;
-    std::swap(current, previous);
-  }
-  make(*previous);
-  make(*current);
+  });
+  // One round at most is left with its faces to make.
+  make(rounds[0]);
+  make(rounds[1]);
   return done;
 }

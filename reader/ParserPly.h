@@ -19,6 +19,7 @@ class VertexArrays;
 class StripTriangles;
 class AsciiWords;
 class AsciiPieces;
+class PieceCrew;
 class pFaceList;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
@@ -198,9 +199,13 @@ private:
                                        std::uint64_t& indicesRead);
   // The threads that decode: DecodeThreads, 0 made one per processor.
   unsigned DecodeThreadCount() const;
+  // The window a round of pieces on `threads` threads takes; 0 when no
+  // round is worth its threads (too few, too little input left, or a round
+  // that failed its check ended further on).
+  std::size_t AsciiRoundWindow(unsigned threads) const;
   // Cuts the next round of pieces for up to `instances` instances from the
   // window, grown for them; false when no round is worth its threads.
-  bool CutAsciiRound(AsciiPieces& pieces, unsigned threads, std::int32_t instances);
+  bool CutAsciiRound(AsciiPieces& pieces, PieceCrew& crew, unsigned threads, std::int32_t instances);
   // Takes the words of the instances the round's pieces agree on; returns
   // how many.
   std::int32_t EndAsciiRound(const AsciiPieces& pieces);

@@ -1,5 +1,4 @@
-// Tests - ASCII bodies decoded in pieces on several threads against the general reads, line layouts odd and
-// even.
+// Tests - ASCII bodies decoded in pieces on threads against the general reads, in every line layout.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
