@@ -1,5 +1,4 @@
-// Body reader - threads kept for a run of decoding rounds, handed one job after another by the calling
-// thread.
+// Body reader - threads kept for a run of decoding rounds, handed one job after another.
 #pragma once
 
 #include <atomic>
