@@ -2,6 +2,7 @@
 #include "AsciiPieces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "PieceCrew.h"
@@ -9,11 +10,22 @@
 
 namespace {
 
-// The line feeds of [begin, end).
+// The line feeds of [begin, end), eight bytes at a time: each byte that
+// equals '\n' becomes zero, and the zero bytes are counted exactly.
 std::int32_t LineFeeds(const char* begin, const char* end) {
+  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
   std::int64_t count = 0;
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
-    ++count;
+  const char* p = begin;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const std::uint64_t x = bytes ^ kFeeds;
+    // The top bit of each byte of x that is zero, and of no other.
+    const std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
+    count += __builtin_popcountll(zero);
+  }
+  for (; p < end; ++p) count += *p == '\n';
   return std::int32_t(std::min<std::int64_t>(count, INT32_MAX));
 }
 

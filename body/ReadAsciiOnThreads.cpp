@@ -14,8 +14,10 @@
 
 namespace {
 
-// The window a round asks for: a piece for each thread, up to this size
-// (or two pieces, when those are larger).
+// A round cuts a few pieces for each thread, so that threads the system
+// runs less often than the others leave more of them to those (but two at
+// least), up to this size of window.
+constexpr std::size_t kPiecesPerThread = 4;
 constexpr std::size_t kRoundWindow = std::size_t(16) << 20;
 constexpr std::size_t kLineRoom = 4096;
 // More threads than this would only wait on one another.
@@ -53,6 +55,10 @@ struct FaceRound {
   bool made = true;
 };
 
+std::size_t RoundPieces(unsigned threads, std::size_t minimum) {
+  return std::max<std::size_t>(2, std::min<std::size_t>(kPiecesPerThread * threads, kRoundWindow / minimum));
+}
+
 }  // namespace
 
 unsigned ParserPly::DecodeThreadCount() const {
@@ -63,7 +69,7 @@ std::size_t ParserPly::AsciiRoundWindow(unsigned threads) const {
   const std::size_t minimum = decodePieceMinimum;
   const std::uint64_t rest = input->Available() + input->BytesLeft();
   if (threads < 2 || !inPlaceInput || input->Position() < piecesResume || rest / 2 < minimum) return 0;
-  const std::size_t pieces = std::max<std::size_t>(2, std::min<std::size_t>(threads, kRoundWindow / minimum));
+  const std::size_t pieces = RoundPieces(threads, minimum);
   // A little more than the pieces, for the line the window ends inside.
   const std::uint64_t wanted =
       std::uint64_t(pieces) * minimum + std::max<std::size_t>(minimum / 8, kLineRoom);
@@ -78,8 +84,8 @@ bool ParserPly::CutAsciiRound(AsciiPieces& pieces, PieceCrew& crew, unsigned thr
   input->Reserve(window);
   if (input->Available() < window) input->Want(window);
   const char* const data = input->Data();
-  return pieces.Cut(data, data + std::min(input->Available(), window), instances, decodePieceMinimum, threads,
-                    crew);
+  return pieces.Cut(data, data + std::min(input->Available(), window), instances, decodePieceMinimum,
+                    RoundPieces(threads, decodePieceMinimum), crew);
 }
 
 std::int32_t ParserPly::EndAsciiRound(const AsciiPieces& pieces) {
