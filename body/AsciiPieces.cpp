@@ -11,19 +11,27 @@
 namespace {
 
 // The line feeds of [begin, end), eight bytes at a time: each byte that
-// equals '\n' becomes zero, and the zero bytes are counted exactly.
+// equals '\n' becomes a 1 in its byte of a running sum, which is added up
+// before any byte of it can overflow.
 std::int32_t LineFeeds(const char* begin, const char* end) {
   constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
   constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+  constexpr std::uint64_t kOnes16 = 0x0001000100010001ull;
   std::int64_t count = 0;
   const char* p = begin;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const std::uint64_t x = bytes ^ kFeeds;
-    // The top bit of each byte of x that is zero, and of no other.
-    const std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
-    count += __builtin_popcountll(zero);
+  while (end - p >= 8) {
+    std::uint64_t sums = 0;
+    for (int words = 0; words < 255 && end - p >= 8; ++words, p += 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, p, sizeof bytes);
+      const std::uint64_t x = bytes ^ kFeeds;
+      // The top bit of each byte of x that is zero, and of no other.
+      sums += ~(((x & kLow) + kLow) | x | kLow) >> 7;
+    }
+    // Pairs of bytes into 16-bit sums, then those added in the top 16 bits.
+    const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
+    count += std::int64_t((pairs * kOnes16) >> 48);
   }
   for (; p < end; ++p) count += *p == '\n';
   return std::int32_t(std::min<std::int64_t>(count, INT32_MAX));
