@@ -106,32 +106,37 @@ std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, Verte
   const PlanStep* const first = plan.steps.data();
   const PlanStep* const last = first + plan.steps.size();
   std::int32_t done = 0;
-  PieceCrew::Lead(threads, [&](PieceCrew& crew) {
-    AsciiPieces pieces;
-    while (CutAsciiRound(pieces, crew, threads, instances - done)) {
-      if (!arrays.HasRoom(std::size_t(pieces.Lines()))) {
-        piecesResume = input->Position() + std::uint64_t(pieces.End() - input->Data());
-        return;
-      }
-      // Each piece's points go where its lines say; those of a piece that
-      // disagrees are never counted.
-      pieces.Decode(crew, [&](AsciiPieces::Piece& piece, std::size_t) {
-        AsciiWords words(piece.begin, piece.end);
-        AsciiWords taken = words;
-        VertexRecord vertex;
-        std::int32_t k = 0;
-        for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex); ++k) {
-          arrays.Place(std::size_t(piece.first + k), vertex);
-          taken = words;
+  // A round the heap cannot cut, or threads it cannot start, end the rounds:
+  // the word reads go on from the last one taken.
+  try {
+    PieceCrew::Lead(threads, [&](PieceCrew& crew) {
+      AsciiPieces pieces;
+      while (CutAsciiRound(pieces, crew, threads, instances - done)) {
+        if (!arrays.HasRoom(std::size_t(pieces.Lines()))) {
+          piecesResume = input->Position() + std::uint64_t(pieces.End() - input->Data());
+          return;
         }
-        piece.Finish(k, taken);
-      });
-      const std::int32_t agreed = EndAsciiRound(pieces);
-      arrays.Commit(agreed);
-      done += agreed;
-      if (!pieces.Whole()) return;
-    }
-  });
+        // Each piece's points go where its lines say; those of a piece that
+        // disagrees are never counted.
+        pieces.Decode(crew, [&](AsciiPieces::Piece& piece, std::size_t) {
+          AsciiWords words(piece.begin, piece.end);
+          AsciiWords taken = words;
+          VertexRecord vertex;
+          std::int32_t k = 0;
+          for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex); ++k) {
+            arrays.Place(std::size_t(piece.first + k), vertex);
+            taken = words;
+          }
+          piece.Finish(k, taken);
+        });
+        const std::int32_t agreed = EndAsciiRound(pieces);
+        arrays.Commit(agreed);
+        done += agreed;
+        if (!pieces.Whole()) return;
+      }
+    });
+  } catch (const std::bad_alloc&) {
+  }
   return done;
 }
 
@@ -159,41 +164,44 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
   };
   FaceRound rounds[2];
   std::int32_t done = 0;
-  PieceCrew::Lead(threads, [&](PieceCrew& crew) {
-    FaceRound* current = &rounds[0];
-    FaceRound* previous = &rounds[1];
-    while (CutAsciiRound(current->pieces, crew, threads, instances - done)) {
-      std::vector<AsciiPieces::Piece>& pieces = current->pieces.Pieces();
-      try {
-        if (current->buffers.size() < pieces.size()) current->buffers.resize(pieces.size());
-        for (std::size_t p = 0; p < pieces.size(); ++p) current->buffers[p].Fit(pieces[p]);
-      } catch (const std::bad_alloc&) {
-        piecesResume = input->Position() + std::uint64_t(current->pieces.End() - input->Data());
-        return;
+  try {
+    PieceCrew::Lead(threads, [&](PieceCrew& crew) {
+      FaceRound* current = &rounds[0];
+      FaceRound* previous = &rounds[1];
+      while (CutAsciiRound(current->pieces, crew, threads, instances - done)) {
+        std::vector<AsciiPieces::Piece>& pieces = current->pieces.Pieces();
+        try {
+          if (current->buffers.size() < pieces.size()) current->buffers.resize(pieces.size());
+          for (std::size_t p = 0; p < pieces.size(); ++p) current->buffers[p].Fit(pieces[p]);
+        } catch (const std::bad_alloc&) {
+          piecesResume = input->Position() + std::uint64_t(current->pieces.End() - input->Data());
+          return;
+        }
+        current->pieces.Decode(
+            crew,
+            [&](AsciiPieces::Piece& piece, std::size_t index) {
+              const FaceBuffer& buffer = current->buffers[index];
+              std::int8_t* const counts = buffer.counts.get();
+              std::int32_t* at = buffer.indices.get();
+              AsciiWords words(piece.begin, piece.end);
+              AsciiWords taken = words;
+              std::int32_t k = 0;
+              for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, at, n); ++k) {
+                counts[k] = std::int8_t(n < 0 ? -1 : n);
+                if (n > 0) at += n;
+                taken = words;
+              }
+              piece.Finish(k, taken);
+            },
+            [&] { make(*previous); });
+        current->made = false;
+        done += EndAsciiRound(current->pieces);
+        if (!current->pieces.Whole()) return;
+        std::swap(current, previous);
       }
-      current->pieces.Decode(
-          crew,
-          [&](AsciiPieces::Piece& piece, std::size_t index) {
-            const FaceBuffer& buffer = current->buffers[index];
-            std::int8_t* const counts = buffer.counts.get();
-            std::int32_t* at = buffer.indices.get();
-            AsciiWords words(piece.begin, piece.end);
-            AsciiWords taken = words;
-            std::int32_t k = 0;
-            for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, at, n); ++k) {
-              counts[k] = std::int8_t(n < 0 ? -1 : n);
-              if (n > 0) at += n;
-              taken = words;
-            }
-            piece.Finish(k, taken);
-          },
-          [&] { make(*previous); });
-      current->made = false;
-      done += EndAsciiRound(current->pieces);
-      if (!current->pieces.Whole()) return;
-      std::swap(current, previous);
-    }
-  });
+    });
+  } catch (const std::bad_alloc&) {
+  }
   // One round at most is left with its faces to make.
   make(rounds[0]);
   make(rounds[1]);
