@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "WorkerThreads.h"
@@ -57,6 +58,8 @@ public:
   }
 
 private:
+  friend class StandingCrew;
+
   void Take(const std::function<void(std::size_t)>& work, std::size_t count) {
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(i);
   }
@@ -95,4 +98,34 @@ private:
   std::size_t generation = 0;
   unsigned busy = 0;  // helpers working on the open job
   bool stopped = false;
+};
+
+// A crew whose helpers stand from its making to its destruction, for a
+// caller that leads it through several calls (a body's elements, say).
+class StandingCrew {
+public:
+  // Starts threads - 1 helpers, on a thread of their own that runs them as
+  // RunOnThreads does; none for `threads` below 2, or when that thread
+  // cannot be started.
+  explicit StandingCrew(unsigned threads) {
+    if (threads < 2) return;
+    try {
+      keeper = std::thread([this, threads] { RunOnThreads(threads - 1, [this] { crew.Help(); }); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~StandingCrew() {
+    if (!keeper.joinable()) return;
+    crew.Stop();
+    keeper.join();
+  }
+  StandingCrew(const StandingCrew&) = delete;
+  StandingCrew& operator=(const StandingCrew&) = delete;
+
+  // The crew, for the thread that made it to lead; null when no helper was started.
+  PieceCrew* Crew() { return keeper.joinable() ? &crew : nullptr; }
+
+private:
+  PieceCrew crew;
+  std::thread keeper;
 };

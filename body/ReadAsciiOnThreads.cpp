@@ -1,5 +1,6 @@
 // Body reader - long runs of ASCII vertex and face instances decoded on several threads at once.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -14,10 +15,9 @@
 
 namespace {
 
-// A round cuts a few pieces for each thread, so that threads the system
-// runs less often than the others leave more of them to those (but two at
-// least), up to this size of window.
-constexpr std::size_t kPiecesPerThread = 4;
+// A round cuts a piece for each thread (two at least), up to this size of
+// window: a larger window only spends memory and the cache on pieces that
+// wait (a few pieces per thread were no faster, even on two processors).
 constexpr std::size_t kRoundWindow = std::size_t(16) << 20;
 constexpr std::size_t kLineRoom = 4096;
 // More threads than this would only wait on one another.
@@ -56,7 +56,7 @@ struct FaceRound {
 };
 
 std::size_t RoundPieces(unsigned threads, std::size_t minimum) {
-  return std::max<std::size_t>(2, std::min<std::size_t>(kPiecesPerThread * threads, kRoundWindow / minimum));
+  return std::max<std::size_t>(2, std::min<std::size_t>(threads, kRoundWindow / minimum));
 }
 
 }  // namespace
@@ -99,6 +99,18 @@ std::int32_t ParserPly::EndAsciiRound(const AsciiPieces& pieces) {
   return agreed;
 }
 
+void ParserPly::WithCrew(unsigned threads, const std::function<void(PieceCrew&)>& rounds) {
+  if (bodyCrew)
+    rounds(*bodyCrew);
+  else
+    PieceCrew::Lead(threads, rounds);
+}
+
+unsigned ParserPly::BodyCrewThreads() const {
+  const unsigned threads = DecodeThreadCount();
+  return format == TOKEN_ASCII && AsciiRoundWindow(threads) > 0 ? threads : 1;
+}
+
 std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
   const unsigned threads = DecodeThreadCount();
@@ -109,7 +121,7 @@ std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, Verte
   // A round the heap cannot cut, or threads it cannot start, end the rounds:
   // the word reads go on from the last one taken.
   try {
-    PieceCrew::Lead(threads, [&](PieceCrew& crew) {
+    WithCrew(threads, [&](PieceCrew& crew) {
       AsciiPieces pieces;
       while (CutAsciiRound(pieces, crew, threads, instances - done)) {
         if (!arrays.HasRoom(std::size_t(pieces.Lines()))) {
@@ -165,7 +177,7 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
   FaceRound rounds[2];
   std::int32_t done = 0;
   try {
-    PieceCrew::Lead(threads, [&](PieceCrew& crew) {
+    WithCrew(threads, [&](PieceCrew& crew) {
       FaceRound* current = &rounds[0];
       FaceRound* previous = &rounds[1];
       while (CutAsciiRound(current->pieces, crew, threads, instances - done)) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "CorvelParser.h"
 #include "CorvelPtrArray.h"
@@ -209,6 +210,11 @@ private:
   // Takes the words of the instances the round's pieces agree on; returns
   // how many.
   std::int32_t EndAsciiRound(const AsciiPieces& pieces);
+  // Runs `rounds` with the body's crew, or with a crew of its own.
+  void WithCrew(unsigned threads, const std::function<void(PieceCrew&)>& rounds);
+  // The threads of a crew for the whole body: those that decode when the
+  // body is ASCII and long enough to be cut into pieces, else 1 (none).
+  unsigned BodyCrewThreads() const;
   // One index list of a face or a strip instance (body/ReadIndices.h).
   template <typename Begin, typename Take>
   bool ReadIndices(const plyProperty& property, Begin begin, Take take);
@@ -247,6 +253,8 @@ private:
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
   std::uint64_t piecesResume = 0;  // the input offset before which ASCII is not cut into pieces again
   std::int64_t instancesOnThreads = 0;  // see InstancesOnThreads
+  PieceCrew* bodyCrew =
+      nullptr;               // the crew the body's ASCII rounds share; null outside a body or without one
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };
