@@ -20,6 +20,7 @@ namespace {
 // wait (a few pieces per thread were no faster, even on two processors).
 constexpr std::size_t kRoundWindow = std::size_t(16) << 20;
 constexpr std::size_t kLineRoom = 4096;
+constexpr std::uint64_t kRoundsAtLeast = 4;
 // More threads than this would only wait on one another.
 constexpr unsigned kMostThreads = 256;
 
@@ -55,8 +56,13 @@ struct FaceRound {
   bool made = true;
 };
 
-std::size_t RoundPieces(unsigned threads, std::size_t minimum) {
-  return std::max<std::size_t>(2, std::min<std::size_t>(threads, kRoundWindow / minimum));
+// The pieces of a round: one per thread, within kRoundWindow, and in an
+// input of few rounds' worth no more than a quarter of it, so that a small
+// file's window and buffers (which the kernel must fault in) stay small.
+std::size_t RoundPieces(unsigned threads, std::size_t minimum, std::uint64_t inputSize) {
+  const std::uint64_t quarter = inputSize / kRoundsAtLeast / minimum;
+  return std::max<std::size_t>(2, std::size_t(
+                                      std::min<std::uint64_t>({threads, kRoundWindow / minimum, quarter})));
 }
 
 }  // namespace
@@ -69,7 +75,7 @@ std::size_t ParserPly::AsciiRoundWindow(unsigned threads) const {
   const std::size_t minimum = decodePieceMinimum;
   const std::uint64_t rest = input->Available() + input->BytesLeft();
   if (threads < 2 || !inPlaceInput || input->Position() < piecesResume || rest / 2 < minimum) return 0;
-  const std::size_t pieces = RoundPieces(threads, minimum);
+  const std::size_t pieces = RoundPieces(threads, minimum, input->Size());
   // A little more than the pieces, for the line the window ends inside.
   const std::uint64_t wanted =
       std::uint64_t(pieces) * minimum + std::max<std::size_t>(minimum / 8, kLineRoom);
@@ -85,7 +91,7 @@ bool ParserPly::CutAsciiRound(AsciiPieces& pieces, PieceCrew& crew, unsigned thr
   if (input->Available() < window) input->Want(window);
   const char* const data = input->Data();
   return pieces.Cut(data, data + std::min(input->Available(), window), instances, decodePieceMinimum,
-                    RoundPieces(threads, decodePieceMinimum), crew);
+                    RoundPieces(threads, decodePieceMinimum, input->Size()), crew);
 }
 
 std::int32_t ParserPly::EndAsciiRound(const AsciiPieces& pieces) {
