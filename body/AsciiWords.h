@@ -19,6 +19,8 @@
 class AsciiWords {
 public:
   explicit AsciiWords(const KAVbinBufferedInput& input) : p(input.Data()), end(p + input.Available()) {}
+  // The words of [begin, end), a part of the window.
+  AsciiWords(const char* begin, const char* end) : p(begin), end(end) {}
 
   // Passes over the next word.
   bool Skip() {

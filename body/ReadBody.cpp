@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "PieceCrew.h"
 #include "StripTriangles.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
@@ -10,7 +11,16 @@ void ParserPly::ReadBody() {
   pObject* object = NewObject("main");
   SetIncomplete(std::string());
   budget.Start(format == TOKEN_ASCII);
+  piecesResume = 0;
+  instancesOnThreads = 0;
   StripTriangles strips;
+  // The threads that decode ASCII pieces start once, for the whole body.
+  StandingCrew crew(BodyCrewThreads());
+  bodyCrew = crew.Crew();
+  struct Shared {
+    PieceCrew*& crew;
+    ~Shared() { crew = nullptr; }
+  } shared{bodyCrew};
   // The list is asked for its size before each element.
   for (std::int32_t i = 0; elements && i < elements->CountItems(); ++i) {
     const plyElement& element = *(*elements)[i];

@@ -1,8 +1,6 @@
 // Body reader - one vertex instance's values and the object's arrays they go to: points and attributes.
 #include "VertexArrays.h"
 
-#include "ColourComponent.h"
-
 VertexArrays::VertexArrays(pObject& target, const VertexPlan& plan, std::int32_t room)
     : points(*target.vertices), normals(nullptr), colours(nullptr), texCoords(nullptr),
       attributes(false), colourTypes{}, object(target) {
@@ -42,10 +40,45 @@ void VertexArrays::Finish() {
 void VertexArrays::AddAttributes(const VertexRecord& record) {
   const float* v = record.values;
   if (normals) normals->AddItem(pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]));
-  if (colours) {
-    const float* c = v + kColourSlot;
-    colours->AddItem(pColour(ColourComponent(colourTypes[0], c[0]), ColourComponent(colourTypes[1], c[1]),
-                             ColourComponent(colourTypes[2], c[2]), ColourComponent(colourTypes[3], c[3])));
-  }
+  if (colours) colours->AddItem(ColourOf(record));
   if (texCoords) texCoords->AddItem(pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]));
+}
+
+namespace {
+
+template <typename T>
+bool RoomFor(const CorvelArray<T>* items, std::size_t count) {
+  return !items || (items->GetItems() && std::size_t(items->alloc - items->count) >= count);
+}
+
+template <typename T>
+void PlaceItem(CorvelArray<T>* items, std::size_t k, const T& item) {
+  if (items) std::memcpy(static_cast<void*>(items->GetItems() + items->count + k), &item, sizeof item);
+}
+
+template <typename T>
+void Count(CorvelArray<T>* items, std::int32_t placed) {
+  if (items) items->count += placed;
+}
+
+}  // namespace
+
+bool VertexArrays::HasRoom(std::size_t count) const {
+  return RoomFor(&points, count) && RoomFor(normals, count) && RoomFor(colours, count) &&
+         RoomFor(texCoords, count);
+}
+
+void VertexArrays::Place(std::size_t k, const VertexRecord& record) {
+  const float* v = record.values;
+  PlaceItem(&points, k, pPoint3(v[0], v[1], v[2]));
+  PlaceItem(normals, k, pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]));
+  if (colours) PlaceItem(colours, k, ColourOf(record));
+  PlaceItem(texCoords, k, pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]));
+}
+
+void VertexArrays::Commit(std::int32_t placed) {
+  Count(&points, placed);
+  Count(normals, placed);
+  Count(colours, placed);
+  Count(texCoords, placed);
 }

@@ -1,8 +1,11 @@
 // Body reader - one vertex instance's values and the object's arrays they go to: points and attributes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "ColourComponent.h"
 #include "ElementPlan.h"
 #include "pObject.h"
 
@@ -35,6 +38,14 @@ public:
   // Adds the record's item to every attribute array held.
   void AddAttributes(const VertexRecord& record);
 
+  // Whether every array held has room for `count` more items without growing.
+  bool HasRoom(std::size_t count) const;
+  // Writes the record's items into slot `count + k` of every array held,
+  // which has room for it, without counting them: threads may place the
+  // items of different slots at once. Commit then counts `placed` more.
+  void Place(std::size_t k, const VertexRecord& record);
+  void Commit(std::int32_t placed);
+
   // Drops every attribute array that holds other than as many items as the
   // points, which only a heap that could not grow one of them leaves.
   void Finish();
@@ -50,5 +61,11 @@ public:
   std::int32_t colourTypes[4];
 
 private:
+  pColour ColourOf(const VertexRecord& record) const {
+    const float* c = record.values + kColourSlot;
+    return pColour(ColourComponent(colourTypes[0], c[0]), ColourComponent(colourTypes[1], c[1]),
+                   ColourComponent(colourTypes[2], c[2]), ColourComponent(colourTypes[3], c[3]));
+  }
+
   pObject& object;
 };

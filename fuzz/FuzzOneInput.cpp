@@ -115,10 +115,10 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   KAVtextBufferedOutput echo;
   ParserPly reader(&echo);
   reader.SetInputMemory(data, size, "fuzz.ply");
-  // Runs of a few instances are decoded on two threads, so that the
-  // sanitizers watch the pieces' reads and writes too; a thread costs little
-  // beside a parse.
-  reader.SetDecodeThreads(2, 32);
+  // Every input is decoded on a few threads, in pieces of a few bytes, so
+  // that the pieces meet every body the fuzzer makes and the sanitizers
+  // watch their reads and writes too.
+  reader.SetDecodeThreads(2 + size % 2, 8 + size % 57);
   reader.Parse();
   CheckWork(reader, size);
 

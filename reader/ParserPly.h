@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "CorvelParser.h"
 #include "CorvelPtrArray.h"
@@ -18,6 +19,8 @@ struct FacePlan;
 class VertexArrays;
 class StripTriangles;
 class AsciiWords;
+class AsciiPieces;
+class PieceCrew;
 class pFaceList;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
@@ -152,6 +155,9 @@ public:
   unsigned DecodeThreads() const { return decodeThreads; }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
   static constexpr std::size_t kDecodePieceMinimum = std::size_t(1) << 20;
+  // The instances of the body read last (or being read) that were decoded
+  // in pieces on several threads; 0 when the calling thread read them all.
+  std::int64_t InstancesOnThreads() const { return instancesOnThreads; }
   // The budget of the body read last (or being read): its visit count shows
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
@@ -184,6 +190,31 @@ private:
   std::int32_t ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                               std::uint64_t& indicesRead);
+  // The same on several threads (body/ReadAsciiOnThreads.cpp): long runs of
+  // complete lines, one instance a line, are cut into pieces decoded at once,
+  // with what the word reads give; they stop where the lines do not hold one
+  // instance each, and the readers above go on from there.
+  std::int32_t ReadAsciiVerticesOnThreads(const VertexPlan& plan, VertexArrays& arrays,
+                                          std::int32_t instances);
+  std::int32_t ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                       std::uint64_t& indicesRead);
+  // The threads that decode: DecodeThreads, 0 made one per processor.
+  unsigned DecodeThreadCount() const;
+  // The window a round of pieces on `threads` threads takes; 0 when no
+  // round is worth its threads (too few, too little input left, or a round
+  // that failed its check ended further on).
+  std::size_t AsciiRoundWindow(unsigned threads) const;
+  // Cuts the next round of pieces for up to `instances` instances from the
+  // window, grown for them; false when no round is worth its threads.
+  bool CutAsciiRound(AsciiPieces& pieces, PieceCrew& crew, unsigned threads, std::int32_t instances);
+  // Takes the words of the instances the round's pieces agree on; returns
+  // how many.
+  std::int32_t EndAsciiRound(const AsciiPieces& pieces);
+  // Runs `rounds` with the body's crew, or with a crew of its own.
+  void WithCrew(unsigned threads, const std::function<void(PieceCrew&)>& rounds);
+  // The threads of a crew for the whole body: those that decode when the
+  // body is ASCII and long enough to be cut into pieces, else 1 (none).
+  unsigned BodyCrewThreads() const;
   // One index list of a face or a strip instance (body/ReadIndices.h).
   template <typename Begin, typename Take>
   bool ReadIndices(const plyProperty& property, Begin begin, Take take);
@@ -241,6 +272,10 @@ private:
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
   unsigned decodeThreads = 0;                            // see SetDecodeThreads
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
+  std::uint64_t piecesResume = 0;  // the input offset before which ASCII is not cut into pieces again
+  std::int64_t instancesOnThreads = 0;  // see InstancesOnThreads
+  PieceCrew* bodyCrew =
+      nullptr;               // the crew the body's ASCII rounds share; null outside a body or without one
   char tokenEnd;             // the whitespace byte that ended the last word; 0 at the end of the input
   std::int32_t tokenLength;  // the length of the word in tokenText
 };

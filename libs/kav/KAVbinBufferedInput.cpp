@@ -195,6 +195,21 @@ std::size_t KAVbinBufferedInput::ReadAt(std::uint64_t offset, void* destination,
   return copied;
 }
 
+bool KAVbinBufferedInput::Reserve(std::size_t bytes) {
+  if (fd < 0 || bytes <= storageSize) return true;
+  char* larger = static_cast<char*>(std::malloc(bytes));
+  if (!larger) return false;
+  // The unread rest moves to the front, as WantSlow moves it.
+  const std::size_t rest = Available();
+  std::memcpy(larger, cur, rest);
+  std::free(storage);
+  storage = larger;
+  storageSize = bytes;
+  cur = storage;
+  end = storage + rest;
+  return true;
+}
+
 bool KAVbinBufferedInput::ReadByteSlow(char& c) {
   if (Fill()) {
     c = *cur++;

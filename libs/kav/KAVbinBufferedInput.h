@@ -34,6 +34,11 @@ public:
   // The window of the files opened from now on, in bytes (0: kBufferSize, the
   // default). A small window makes readers meet its ends often; for tests.
   void SetWindowSize(std::size_t bytes) { windowSize = bytes > 0 ? bytes : kBufferSize; }
+  // Enlarges the window of the open file to `bytes`, keeping the unread
+  // bytes, for a reader that works on long stretches of the window at once.
+  // A window never shrinks, and a memory input is one window already. False,
+  // with the window as it was, when the memory cannot be had.
+  bool Reserve(std::size_t bytes);
 
   KAVbinBufferedInput();
   ~KAVbinBufferedInput();
