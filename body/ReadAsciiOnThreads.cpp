@@ -15,10 +15,11 @@
 
 namespace {
 
-// A round cuts a piece for each thread (two at least), up to this size of
-// window: a larger window only spends memory and the cache on pieces that
-// wait (a few pieces per thread were no faster, even on two processors).
-constexpr std::size_t kRoundWindow = std::size_t(16) << 20;
+// A round cuts a piece for each thread (two at least) from a window of
+// about this size: a larger one only spends memory (the faces' buffers are
+// about its size) and the cache on pieces that wait, a smaller one more
+// rounds (a few pieces per thread were no faster, even on two processors).
+constexpr std::size_t kRoundWindow = std::size_t(4) << 20;
 constexpr std::size_t kLineRoom = 4096;
 constexpr std::uint64_t kRoundsAtLeast = 4;
 // More threads than this would only wait on one another.
@@ -76,9 +77,12 @@ std::size_t ParserPly::AsciiRoundWindow(unsigned threads) const {
   const std::uint64_t rest = input->Available() + input->BytesLeft();
   if (threads < 2 || !inPlaceInput || input->Position() < piecesResume || rest / 2 < minimum) return 0;
   const std::size_t pieces = RoundPieces(threads, minimum, input->Size());
-  // A little more than the pieces, for the line the window ends inside.
-  const std::uint64_t wanted =
-      std::uint64_t(pieces) * minimum + std::max<std::size_t>(minimum / 8, kLineRoom);
+  // Rounds of about kRoundWindow whatever the threads, so that few threads
+  // take larger pieces rather than more rounds; a little more, for the line
+  // the window ends inside.
+  const std::uint64_t round = std::max<std::uint64_t>(std::uint64_t(pieces) * minimum,
+                                                      std::min<std::uint64_t>(kRoundWindow, input->Size() / kRoundsAtLeast));
+  const std::uint64_t wanted = round + std::max<std::size_t>(minimum / 8, kLineRoom);
   return std::size_t(std::min<std::uint64_t>(rest, wanted));
 }
 

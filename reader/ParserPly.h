@@ -154,7 +154,7 @@ public:
   }
   unsigned DecodeThreads() const { return decodeThreads; }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
-  static constexpr std::size_t kDecodePieceMinimum = std::size_t(1) << 20;
+  static constexpr std::size_t kDecodePieceMinimum = std::size_t(256) << 10;
   // The instances of the body read last (or being read) that were decoded
   // in pieces on several threads; 0 when the calling thread read them all.
   std::int64_t InstancesOnThreads() const { return instancesOnThreads; }
