@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchFileTest.h"
 #include "pScene.h"
 #include "support/CapturedStdout.h"
 #include "support/MemoryReader.h"
@@ -194,26 +195,8 @@ struct Reading {
   std::size_t window;
 };
 
-class AsciiOnThreads : public ::testing::Test {
+class AsciiOnThreads : public ScratchFileTest {
 protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "on-threads-XXXXXX";
-    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
-    dir = pattern;
-    path = dir + "/memory.ply";
-  }
-  void TearDown() override {
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
-  }
-
-  void WriteFile(const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-  }
-
   Result Parse(const std::string& bytes, const Reading& how) {
     Result result;
     MemoryReader in(bytes);
@@ -245,7 +228,6 @@ protected:
     return result;
   }
 
-  std::string dir, path;
 };
 
 // Every file reads on threads as the general reads read it, whatever its

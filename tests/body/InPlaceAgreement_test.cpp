@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchFileTest.h"
 #include "pScene.h"
 #include "support/CapturedStdout.h"
 #include "support/MemoryReader.h"
@@ -381,26 +382,8 @@ std::vector<std::uint32_t> ComponentBits(const CorvelArray<T>* items) {
 // A parse as the host runs it, from memory or from a file read through a
 // window of `window` bytes, with the in-place readers on or off. The file is
 // named as the memory input is, so that the summaries agree.
-class Parses : public ::testing::Test {
+class Parses : public ScratchFileTest {
 protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "in-place-XXXXXX";
-    ASSERT_NE(::mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
-    dir = pattern;
-    path = dir + "/memory.ply";
-  }
-  void TearDown() override {
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
-  }
-
-  void WriteFile(const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-  }
-
   // window 0: the bytes as one block in memory. `threads` above 1 decodes
   // on that many threads, in pieces as small as a byte.
   Outcome Parse(const std::string& bytes, bool inPlace, std::size_t window, unsigned threads = 1) {
@@ -459,7 +442,6 @@ protected:
     EXPECT_EQ(got.faces, expected.faces);
   }
 
-  std::string dir, path;
 };
 
 // Every file, whole and damaged, reads alike through the in-place readers
