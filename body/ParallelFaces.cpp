@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ElementPlan.h"
+#include "FramedIndices.h"
 #include "ParallelRun.h"
 #include "ReadBinaryValue.h"
 #include "pFaceList.h"
@@ -28,24 +29,13 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
   if (RunThreads(shape, std::uint64_t(run) * width) == 0 || !faces.ReserveRun(std::int32_t(run), n, room))
     return 0;
 
-  const bool intIndices = plan.itemType == TOKEN_INT;
   const auto decode = [&](const char* data, std::int64_t first, std::int64_t count) -> std::int64_t {
     std::int32_t indices[kShortList];
     for (std::int64_t k = 0; k < count; ++k, data += width) {
       std::int32_t items = 0;
       binary_value::Decode(plan.count.type, data + plan.count.offset, swap, items);
       if (items != n) return k;
-      const char* item = data + plan.head;
-      if (intIndices) {
-        for (std::int32_t i = 0; i < n; ++i, item += 4) {
-          std::uint32_t bits;
-          std::memcpy(&bits, item, sizeof bits);
-          indices[i] = std::int32_t(swap ? __builtin_bswap32(bits) : bits);
-        }
-      } else {
-        for (std::int32_t i = 0; i < n; ++i, item += plan.itemWidth)
-          binary_value::Decode(plan.itemType, item, swap, indices[i]);
-      }
+      DecodeFramedIndices(plan, data + plan.head, std::size_t(n), swap, indices);
       pFaceList::PlaceFace(room, std::int32_t(first + k), material, n, indices);
     }
     return count;

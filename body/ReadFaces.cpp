@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ElementPlan.h"
+#include "FramedIndices.h"
 #include "ReadBinaryValue.h"
 #include "ReadIndices.h"
 #include "header/plyElement.h"
@@ -89,7 +90,6 @@ void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face) {
 std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                         std::uint64_t& indicesRead) {
   const bool swap = input->SwapsBytes();
-  const bool intIndices = plan.itemType == TOKEN_INT;
   std::int32_t indices[kShortList];
   std::int32_t done = 0;
   std::size_t wanted = plan.head;
@@ -120,18 +120,7 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
       indicesRead += items;
       // A negative count reads no indices and makes no face.
       if (n >= 0) {
-        const char* item = data + plan.head;
-        if (intIndices) {
-          // The usual index type, with the byte order decided once per file.
-          for (std::size_t i = 0; i < items; ++i, item += 4) {
-            std::uint32_t bits;
-            std::memcpy(&bits, item, sizeof bits);
-            indices[i] = std::int32_t(swap ? __builtin_bswap32(bits) : bits);
-          }
-        } else {
-          for (std::size_t i = 0; i < items; ++i, item += plan.itemWidth)
-            binary_value::Decode(plan.itemType, item, swap, indices[i]);
-        }
+        DecodeFramedIndices(plan, data + plan.head, items, swap, indices);
         if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
       }
       data += total;
