@@ -1,6 +1,8 @@
 // Body reader - one vertex instance's values and the object's arrays they go to: points and attributes.
 #include "VertexArrays.h"
 
+#include <new>
+
 #include "ColourComponent.h"
 
 VertexArrays::VertexArrays(pObject& target, const VertexPlan& plan, std::int32_t room)
@@ -48,4 +50,17 @@ void VertexArrays::AddAttributes(const VertexRecord& record) {
                              ColourComponent(colourTypes[2], c[2]), ColourComponent(colourTypes[3], c[3])));
   }
   if (texCoords) texCoords->AddItem(pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]));
+}
+
+void VertexArrays::SetAt(std::size_t at, const VertexRecord& record) {
+  const float* v = record.values;
+  new (points.GetItems() + at) pPoint3(v[0], v[1], v[2]);
+  if (normals) new (normals->GetItems() + at) pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]);
+  if (colours) {
+    const float* c = v + kColourSlot;
+    new (colours->GetItems() + at)
+        pColour(ColourComponent(colourTypes[0], c[0]), ColourComponent(colourTypes[1], c[1]),
+                ColourComponent(colourTypes[2], c[2]), ColourComponent(colourTypes[3], c[3]));
+  }
+  if (texCoords) new (texCoords->GetItems() + at) pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]);
 }

@@ -1,6 +1,7 @@
 // Body reader - one vertex instance's values and the object's arrays they go to: points and attributes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ElementPlan.h"
@@ -34,6 +35,9 @@ public:
   }
   // Adds the record's item to every attribute array held.
   void AddAttributes(const VertexRecord& record);
+  // Writes the record as vertex `at` into the room of every array held,
+  // which each has; the item counts are left to the caller.
+  void SetAt(std::size_t at, const VertexRecord& record);
 
   // Drops every attribute array that holds other than as many items as the
   // points, which only a heap that could not grow one of them leaves.

@@ -227,6 +227,16 @@ private:
   std::int32_t ReadWalkedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                std::uint64_t& indicesRead);
+  // Long runs of the instances those two walk, on several threads, ahead
+  // of their walks: a scan of the counts finds each piece's start, then the
+  // pieces are decoded into the arrays' room and into room reserved in the
+  // list. Each returns how many instances it read, 0 when the run is short;
+  // it stops, with the rest unread, at the first instance it does not take
+  // (a long list, a face without an index list, bytes that cannot be read),
+  // so that the walks take over there with the same results.
+  std::int32_t ReadParallelWalkedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
+  std::int32_t ReadParallelWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                       std::uint64_t& indicesRead);
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);
