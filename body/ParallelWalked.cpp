@@ -10,10 +10,21 @@
 
 using walked::Walk;
 
+namespace {
+
+// A walked run costs a scan of its own and a second read of its bytes: on
+// fewer than four processors that takes about what the threads save, so
+// there the walks read alone unless a thread count is set.
+constexpr unsigned kWalkedLeastProcessors = 4;
+bool WalkedOnThreads(unsigned threads) { return threads != 0 || HardwareThreads() >= kWalkedLeastProcessors; }
+
+}  // namespace
+
 std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
   const RunShape shape{decodeThreads, decodePieceMinimum};
-  if (!inPlaceInput || instances <= 0 || RunThreads(shape, BytesLeft()) == 0) return 0;
+  if (!inPlaceInput || instances <= 0 || !WalkedOnThreads(decodeThreads) || RunThreads(shape, BytesLeft()) == 0)
+    return 0;
   const bool swap = input->SwapsBytes();
   const std::size_t at = std::size_t(arrays.points.count);
   WalkedRun run(*input, shape, input->Position(), instances);
@@ -43,7 +54,8 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
 std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                                 std::uint64_t& indicesRead) {
   const RunShape shape{decodeThreads, decodePieceMinimum};
-  if (!inPlaceInput || instances <= 0 || RunThreads(shape, BytesLeft()) == 0) return 0;
+  if (!inPlaceInput || instances <= 0 || !WalkedOnThreads(decodeThreads) || RunThreads(shape, BytesLeft()) == 0)
+    return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   // Each instance of the run makes one face, in the list's slot of its
