@@ -64,7 +64,9 @@ Walk WalkInstance(const ElementPlan& plan, const char* data, std::size_t availab
     const bool index = step.action == StepAction::Indices;
     if (index && n > kShortList) return Walk::Long;
     const std::size_t items = n > 0 ? std::size_t(n) : 0;
-    if ((available - at) / width < items) {
+    // Counts below 2^31 of items of 8 bytes at most: the product cannot
+    // overflow, and it costs less than a division.
+    if (items * width > available - at) {
       used = at + items * width;
       return Walk::Short;
     }
@@ -153,7 +155,7 @@ public:
       at += list.countWidth;
       if (list.index && count > kShortList) return Walk::Long;
       const std::size_t items = count > 0 ? std::size_t(count) : 0;
-      if ((available - at) / list.itemWidth < items) {
+      if (items * list.itemWidth > available - at) {
         used = at + items * list.itemWidth;
         return Walk::Short;
       }
