@@ -151,9 +151,11 @@ public:
   }
   unsigned DecodeThreads() const { return decodeThreads; }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
-  // A quarter of a MiB: a file of a few MiB is shared among many threads,
-  // and a piece still takes far longer than starting a thread.
-  static constexpr std::size_t kDecodePieceMinimum = std::size_t(256) << 10;
+  // Half a MiB: a file of a few MiB is shared among several threads, and
+  // a piece still takes far longer than starting a thread. Smaller pieces
+  // put more threads on the same pages of the scene, whose first writes
+  // then wait on each other in the kernel.
+  static constexpr std::size_t kDecodePieceMinimum = std::size_t(512) << 10;
   // The budget of the body read last (or being read): its visit count shows
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
