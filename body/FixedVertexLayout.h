@@ -38,13 +38,6 @@ inline bool AllOfType(const FixedValue* slots, int count, std::int32_t type) {
   return true;
 }
 
-// Whether an array (null: absent) has `count` free slots behind item `at`,
-// and holds `at` items, as the points do.
-template <typename T>
-bool HasRoomAt(const CorvelArray<T>* items, std::size_t at, std::size_t count) {
-  return !items || (std::size_t(items->count) == at && std::size_t(items->alloc) - at >= count);
-}
-
 // Writes `count` items made by `make(k, item)` into the array's slots from
 // `at` on, which it has; the item count is left to the caller.
 template <typename T, typename Make>
@@ -84,29 +77,15 @@ struct FixedLayout {
   }
   void Add(const char* data, bool swap, VertexArrays& arrays) const { arrays.Add(Decode(data, swap)); }
 
-  // Whether every array holds `at` items and has room for `count` more.
-  static bool RoomAt(const VertexArrays& arrays, std::size_t at, std::size_t count) {
-    return HasRoomAt(&arrays.points, at, count) && HasRoomAt(arrays.normals, at, count) &&
-           HasRoomAt(arrays.colours, at, count) && HasRoomAt(arrays.texCoords, at, count);
-  }
-
   // `count` instances of the usual layout, when every array has room for
   // them; false, with nothing read, otherwise.
   bool AddUsual(const char* data, std::size_t width, std::size_t count, bool swap,
                 VertexArrays& arrays) const {
     const std::size_t at = std::size_t(arrays.points.count);
-    if (!usual || !RoomAt(arrays, at, count)) return false;
+    if (!usual || !arrays.HasRoom(count)) return false;
     WriteUsual(data, width, count, swap, arrays, at);
-    Written(arrays, std::int32_t(count));
+    arrays.Commit(std::int32_t(count));
     return true;
-  }
-
-  // Counts `count` more items, written into their slots, in every array.
-  static void Written(VertexArrays& arrays, std::int32_t count) {
-    arrays.points.count += count;
-    if (arrays.normals) arrays.normals->count += count;
-    if (arrays.colours) arrays.colours->count += count;
-    if (arrays.texCoords) arrays.texCoords->count += count;
   }
 
   // Decodes `count` instances of the usual layout into the arrays' slots

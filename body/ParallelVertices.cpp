@@ -19,7 +19,7 @@ std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArray
   const std::size_t at = std::size_t(arrays.points.count);
   // Layouts other than the usual ones, with attributes, and arrays that
   // cannot take the run without growing are left to the reads above.
-  if ((arrays.attributes && !layout.usual) || !layout.RoomAt(arrays, at, std::size_t(run))) return 0;
+  if ((arrays.attributes && !layout.usual) || !arrays.HasRoom(std::size_t(run))) return 0;
 
   const bool swap = input->SwapsBytes();
   pPoint3* const points = arrays.points.GetItems() + at;
@@ -46,7 +46,7 @@ std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArray
     return n;
   };
   const std::int64_t taken = DecodeRun(*input, shape, input->Position(), width, run, decode);
-  fixed_vertex::FixedLayout::Written(arrays, std::int32_t(taken));
+  arrays.Commit(std::int32_t(taken));
   input->SkipBytes(std::uint64_t(taken) * width);
   return std::int32_t(taken);
 }

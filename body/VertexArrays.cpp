@@ -46,9 +46,13 @@ void VertexArrays::AddAttributes(const VertexRecord& record) {
 
 namespace {
 
+// Whether an array (null: absent) holds `held` items, as the points do, and
+// has room for `count` more: then item k of a run lies at `held + k` in
+// every array, which the writers that place items by index rely on.
 template <typename T>
-bool RoomFor(const CorvelArray<T>* items, std::size_t count) {
-  return !items || (items->GetItems() && std::size_t(items->alloc - items->count) >= count);
+bool RoomFor(const CorvelArray<T>* items, std::size_t held, std::size_t count) {
+  return !items || (items->GetItems() && std::size_t(items->count) == held &&
+                    std::size_t(items->alloc - items->count) >= count);
 }
 
 template <typename T>
@@ -64,8 +68,9 @@ void Count(CorvelArray<T>* items, std::int32_t placed) {
 }  // namespace
 
 bool VertexArrays::HasRoom(std::size_t count) const {
-  return RoomFor(&points, count) && RoomFor(normals, count) && RoomFor(colours, count) &&
-         RoomFor(texCoords, count);
+  const std::size_t held = std::size_t(points.count);
+  return RoomFor(&points, held, count) && RoomFor(normals, held, count) && RoomFor(colours, held, count) &&
+         RoomFor(texCoords, held, count);
 }
 
 void VertexArrays::Place(std::size_t k, const VertexRecord& record) {

@@ -38,7 +38,8 @@ public:
   // Adds the record's item to every attribute array held.
   void AddAttributes(const VertexRecord& record);
 
-  // Whether every array held has room for `count` more items without growing.
+  // Whether every array held holds as many items as the points and has room
+  // for `count` more without growing.
   bool HasRoom(std::size_t count) const;
   // Writes the record's items into slot `count + k` of every array held,
   // which has room for it, without counting them: threads may place the

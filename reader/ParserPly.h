@@ -154,7 +154,11 @@ public:
   }
   unsigned DecodeThreads() const { return decodeThreads; }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
-  static constexpr std::size_t kDecodePieceMinimum = std::size_t(256) << 10;
+  // Half a MiB at least: a file of a few MiB is shared among several threads, and
+  // a piece still takes far longer than starting a thread. Smaller pieces
+  // put more threads on the same pages of the scene, whose first writes
+  // then wait on each other in the kernel.
+  static constexpr std::size_t kDecodePieceMinimum = std::size_t(512) << 10;
   // The instances of the body read last (or being read) that were decoded
   // in pieces on several threads; 0 when the calling thread read them all.
   std::int64_t InstancesOnThreads() const { return instancesOnThreads; }
@@ -258,6 +262,17 @@ private:
   std::int32_t ReadWalkedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                std::uint64_t& indicesRead);
+  // Long runs of the instances those two walk, on several threads, ahead
+  // of their walks: a scan of the counts finds each piece's start, then the
+  // pieces are decoded into the arrays' room and into room reserved in the
+  // list. Each returns how many instances it read, 0 when the run is short;
+  // it stops, with the rest unread, at the first instance it does not take
+  // (a long list, a face without an index list, bytes that cannot be read),
+  // so that the walks take over there with the same results.
+  std::int32_t ReadParallelWalkedVertices(const VertexPlan& plan, VertexArrays& arrays,
+                                          std::int32_t instances);
+  std::int32_t ReadParallelWalkedFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                       std::uint64_t& indicesRead);
   // Reads one binary value of the type into a float or a 32-bit integer.
   template <typename Number>
   void ReadBinaryValue(std::int32_t type, Number& value);
@@ -270,9 +285,9 @@ private:
 
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
-  unsigned decodeThreads = 0;                            // see SetDecodeThreads
+  unsigned decodeThreads = 0;         // see SetDecodeThreads
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
-  std::uint64_t piecesResume = 0;  // the input offset before which ASCII is not cut into pieces again
+  std::uint64_t piecesResume = 0;       // the input offset before which ASCII is not cut into pieces again
   std::int64_t instancesOnThreads = 0;  // see InstancesOnThreads
   PieceCrew* bodyCrew =
       nullptr;               // the crew the body's ASCII rounds share; null outside a body or without one

@@ -148,7 +148,7 @@ void CornerNormals::Smooth(std::int32_t from, std::int32_t to) {
     }
     std::uint32_t packed[kMaxGroups];
     for (int g = 0; g < groups; ++g) {
-      Vec3 normal(float(sums[g][0]), float(sums[g][1]), float(sums[g][2]));
+      Vec3 normal = Vec3(float(sums[g][0]), float(sums[g][1]), float(sums[g][2]));
       // Faces that cancel out (a sheet folded flat) keep their first face's way.
       packed[g] = Pack(Normalise(normal) ? normal : seeds[g]);
     }

@@ -40,9 +40,11 @@ public:
     return false;
   }
 
-  // A run of faces of one vertex count, made in place by any threads at
-  // once: ReserveRun gives the room, PlaceFace makes face k of it (each k
-  // once, before AddRun), AddRun appends the first ones to the list.
+  // A run of faces made in place by any threads at once: ReserveRun gives
+  // the room, PlaceFace makes face k of it (each k once, before AddRun),
+  // AddRun appends the first ones to the list. A run of faces of one vertex
+  // count has a stride; one of varying counts places each face at an
+  // offset of its own.
   struct FaceRun {
     unsigned char* room = nullptr;  // face k at room + k * stride
     std::size_t stride = 0;
@@ -54,25 +56,38 @@ public:
   // not that many free slots or the heap cannot supply the room. Nothing
   // else may be made or added until AddRun.
   bool ReserveRun(std::int32_t faces, std::int32_t count, FaceRun& run) {
-    if (faces <= 0 || list.alloc - list.count < faces) return false;
     const std::size_t stride = pFaceStore::FaceBytes(count);
-    unsigned char* room = store.Reserve(std::size_t(faces) * stride);
-    if (!room) return false;
-    run = FaceRun{room, stride, list.items + list.count, faces};
+    if (!ReserveRunBytes(faces, std::size_t(faces > 0 ? faces : 0) * stride, run)) return false;
+    run.stride = stride;
     return true;
   }
-  // Face k of the run, with its own copy of the `count` indices.
+  // The same for faces of varying counts that take `bytes` bytes of the
+  // store in all: the sum of pFaceStore::FaceBytes of their counts.
+  bool ReserveRunBytes(std::int32_t faces, std::size_t bytes, FaceRun& run) {
+    if (faces <= 0 || list.alloc - list.count < faces) return false;
+    unsigned char* room = store.Reserve(bytes);
+    if (!room) return false;
+    run = FaceRun{room, 0, list.items + list.count, faces};
+    return true;
+  }
+  // Face k of a run of one count, with its own copy of the `count` indices.
   static void PlaceFace(const FaceRun& run, std::int32_t k, pMaterial* material, std::int32_t count,
                         const std::int32_t* indices) {
-    run.slots[k] = pFaceStore::MakeAt(run.room + std::size_t(k) * run.stride, material, count, indices);
+    PlaceFaceAt(run, k, std::size_t(k) * run.stride, material, count, indices);
   }
-  // Appends the run's first `faces` faces, all placed, in order; the room
-  // of the others goes back.
-  void AddRun(const FaceRun& run, std::int32_t faces) {
-    store.Keep(std::size_t(faces) * run.stride,
-               faces > 0 ? static_cast<pFace*>(run.slots[faces - 1]) : nullptr);
+  // Face k of any run, at byte `at` of its room, which the faces before it
+  // in the run fill.
+  static void PlaceFaceAt(const FaceRun& run, std::int32_t k, std::size_t at, pMaterial* material,
+                          std::int32_t count, const std::int32_t* indices) {
+    run.slots[k] = pFaceStore::MakeAt(run.room + at, material, count, indices);
+  }
+  // Appends the run's first `faces` faces, all placed, in order, which take
+  // the first `bytes` bytes of its room; the room of the others goes back.
+  void AddRun(const FaceRun& run, std::int32_t faces, std::size_t bytes) {
+    store.Keep(bytes, faces > 0 ? static_cast<pFace*>(run.slots[faces - 1]) : nullptr);
     list.count += faces;
   }
+  void AddRun(const FaceRun& run, std::int32_t faces) { AddRun(run, faces, std::size_t(faces) * run.stride); }
 
   // Face i, for 0 <= i < CountItems().
   pFace* operator[](std::int32_t i) const { return static_cast<pFace*>(CorvelPtrArrayBase::operator[](i)); }

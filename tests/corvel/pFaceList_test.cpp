@@ -73,4 +73,32 @@ TEST(pFaceList, ARunKeepsItsFirstFacesInOrderAndGivesTheRestBack) {
   EXPECT_EQ(at(5) - at(4), at(4) - at(3));
 }
 
+// Faces of varying counts, placed at offsets of their own and out of order:
+// the first ones kept, and the next face made takes the room behind them.
+TEST(pFaceList, ARunOfVaryingCountsKeepsEachFaceAtItsOffset) {
+  pFaceList faces(8, 0);
+  const std::int32_t counts[4] = {3, 0, 5, 4};
+  std::size_t offsets[4], bytes = 0;
+  for (int k = 0; k < 4; ++k) {
+    offsets[k] = bytes;
+    bytes += pFaceStore::FaceBytes(counts[k]);
+  }
+  pFaceList::FaceRun run;
+  ASSERT_TRUE(faces.ReserveRunBytes(4, bytes, run));
+  for (std::int32_t k = 3; k >= 0; --k) {
+    const std::int32_t indices[5] = {10 * k, 10 * k + 1, 10 * k + 2, 10 * k + 3, 10 * k + 4};
+    pFaceList::PlaceFaceAt(run, k, offsets[k], nullptr, counts[k], indices);
+  }
+  faces.AddRun(run, 3, offsets[3]);
+  faces.AddItem(MakeFace(faces, 700, 3));
+  ASSERT_EQ(faces.CountItems(), 4);
+  for (std::int32_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(faces[k]->count, counts[k]);
+    for (std::int32_t i = 0; i < counts[k]; ++i) EXPECT_EQ((*faces[k])[i], 10 * k + i);
+  }
+  const auto at = [&](std::int32_t f) { return reinterpret_cast<const unsigned char*>(faces[f]); };
+  EXPECT_EQ(std::size_t(at(3) - at(0)), offsets[3]);
+  EXPECT_EQ((*faces[3])[2], 702);
+}
+
 }  // namespace
