@@ -16,18 +16,10 @@
 #include "pScene.h"
 #include "support/CapturedStdout.h"
 #include "support/MemoryReader.h"
+#include "support/RandomPicks.h"
 #include "support/PlyWriter.h"
 
 namespace {
-
-using Random = std::mt19937;
-
-int Pick(Random& random, int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); }
-bool Chance(Random& random, int percent) { return Pick(random, 100) < percent; }
-template <typename T, std::size_t N>
-const T& PickOf(Random& random, const T (&items)[N]) {
-  return items[Pick(random, int(N))];
-}
 
 // The type words a header may use for the eight types, with what the test
 // writes for them.
