@@ -7,7 +7,9 @@
 using Random = std::mt19937;
 
 // A number from 0 to below - 1.
-inline int Pick(Random& random, int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); }
+inline int Pick(Random& random, int below) {
+  return std::uniform_int_distribution<int>(0, below - 1)(random);
+}
 // True in `percent` cases of a hundred.
 inline bool Chance(Random& random, int percent) { return Pick(random, 100) < percent; }
 // One of the items, each as likely.
