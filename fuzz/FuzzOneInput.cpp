@@ -132,11 +132,13 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     CorvelParser::Output(summary, scene, kSummaryFlags);
     fold += std::uint32_t(summary.Text().size());
     // Drawn as ostrel --png draws it, on one thread, so that the renderer
-    // meets every scene the reader can make; large enough that a face can
-    // cover more pixels than the drawing's work bound allows.
+    // meets every scene the reader can make. Small, since lighting every
+    // sample is most of an execution's time under the sanitizers (256x256
+    // ran ten times fewer inputs a second), yet a few piled faces still
+    // cover more samples than the drawing's work bound allows.
     RenderSettings settings;
-    settings.width = 256;
-    settings.height = 256;
+    settings.width = 64;
+    settings.height = 64;
     settings.threads = 1;
     const Image image = RenderScene(*scene, settings);
     for (std::int32_t y = 0; y < image.Height(); ++y) fold = fold * 31 + image.Row(y)[0];
