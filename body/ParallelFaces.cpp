@@ -11,7 +11,7 @@
 
 std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                           std::uint64_t& indicesRead) {
-  const RunShape shape{decodeThreads, decodePieceMinimum};
+  const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!inPlaceInput || !plan.framed || instances <= 0 || RunThreads(shape, BytesLeft()) == 0) return 0;
   // The run guesses that every face has the next one's count, which fixes
   // the width of its instances; the first face of another count ends it.

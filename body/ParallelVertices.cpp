@@ -9,7 +9,7 @@ std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArray
                                              std::int32_t instances) {
   using fixed_vertex::SingleAt;
   const std::size_t width = plan.fixedWidth;
-  const RunShape shape{decodeThreads, decodePieceMinimum};
+  const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!inPlaceInput || width == 0 || instances <= 0) return 0;
   // Only instances the input holds in full: the reads above meet its end.
   const std::int64_t run =

@@ -13,18 +13,23 @@ namespace {
 
 // A walked run costs a scan of its own and a second read of its bytes: on
 // fewer than four processors that takes about what the threads save, so
-// there the walks read alone unless a thread count is set.
+// there the walks read alone unless a thread count is set (`asked`).
 constexpr unsigned kWalkedLeastProcessors = 4;
-bool WalkedOnThreads(unsigned threads) { return threads != 0 || HardwareThreads() >= kWalkedLeastProcessors; }
+
+// Whether a run of `instances` is worth cutting: the in-place readers are on
+// and the processors and the input left give two pieces at least.
+bool WalkedRunPays(bool inPlace, std::int32_t instances, unsigned asked, const RunShape& shape,
+                   std::uint64_t bytesLeft) {
+  return inPlace && instances > 0 && (asked != 0 || shape.threads >= kWalkedLeastProcessors) &&
+         RunThreads(shape, bytesLeft) != 0;
+}
 
 }  // namespace
 
 std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
-  const RunShape shape{decodeThreads, decodePieceMinimum};
-  if (!inPlaceInput || instances <= 0 || !WalkedOnThreads(decodeThreads) ||
-      RunThreads(shape, BytesLeft()) == 0)
-    return 0;
+  const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
+  if (!WalkedRunPays(inPlaceInput != nullptr, instances, decodeThreads, shape, BytesLeft())) return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   const walked::WalkSkeleton skeleton(plan);
@@ -53,10 +58,8 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
 
 std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList& faces,
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
-  const RunShape shape{decodeThreads, decodePieceMinimum};
-  if (!inPlaceInput || instances <= 0 || !WalkedOnThreads(decodeThreads) ||
-      RunThreads(shape, BytesLeft()) == 0)
-    return 0;
+  const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
+  if (!WalkedRunPays(inPlaceInput != nullptr, instances, decodeThreads, shape, BytesLeft())) return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   // Each instance of the run makes one face, in the list's slot of its

@@ -10,7 +10,6 @@
 #include "AsciiPieces.h"
 #include "PieceCrew.h"
 #include "VertexArrays.h"
-#include "WorkerThreads.h"
 #include "reader/ParserPly.h"
 
 namespace {
@@ -22,8 +21,6 @@ namespace {
 constexpr std::size_t kRoundWindow = std::size_t(4) << 20;
 constexpr std::size_t kLineRoom = 4096;
 constexpr std::uint64_t kRoundsAtLeast = 4;
-// More threads than this would only wait on one another.
-constexpr unsigned kMostThreads = 256;
 
 // What the faces of one piece decode to: a count for each instance (-1:
 // no face), and the indices of them all. The room is what the piece could
@@ -67,10 +64,6 @@ std::size_t RoundPieces(unsigned threads, std::size_t minimum, std::uint64_t inp
 }
 
 }  // namespace
-
-unsigned ParserPly::DecodeThreadCount() const {
-  return std::min(decodeThreads > 0 ? decodeThreads : HardwareThreads(), kMostThreads);
-}
 
 std::size_t ParserPly::AsciiRoundWindow(unsigned threads) const {
   const std::size_t minimum = decodePieceMinimum;

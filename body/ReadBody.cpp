@@ -1,11 +1,24 @@
 // Body reader - the data section, element by element, into the scene object "main".
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "PieceCrew.h"
 #include "StripTriangles.h"
+#include "WorkerThreads.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
+
+namespace {
+// More threads than this would only wait on one another.
+constexpr unsigned kMostThreads = 256;
+}  // namespace
+
+unsigned ParserPly::DecodeThreadCount() const {
+  if (threadCount == 0)
+    threadCount = std::min(decodeThreads > 0 ? decodeThreads : HardwareThreads(), kMostThreads);
+  return threadCount;
+}
 
 void ParserPly::ReadBody() {
   pObject* object = NewObject("main");
@@ -13,6 +26,8 @@ void ParserPly::ReadBody() {
   budget.Start(format == TOKEN_ASCII);
   piecesResume = 0;
   instancesOnThreads = 0;
+  // The processors the process may run on are asked anew for each body.
+  threadCount = 0;
   StripTriangles strips;
   // The threads that decode ASCII pieces start once, for the whole body.
   StandingCrew crew(BodyCrewThreads());

@@ -150,6 +150,7 @@ public:
   // input (tests lower it to cut small files).
   void SetDecodeThreads(unsigned threads, std::size_t minimumBytes = kDecodePieceMinimum) {
     decodeThreads = threads;
+    threadCount = 0;
     decodePieceMinimum = minimumBytes > 0 ? minimumBytes : 1;
   }
   unsigned DecodeThreads() const { return decodeThreads; }
@@ -202,7 +203,10 @@ private:
                                           std::int32_t instances);
   std::int32_t ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                        std::uint64_t& indicesRead);
-  // The threads that decode: DecodeThreads, 0 made one per processor.
+  // The threads that decode: DecodeThreads, 0 made one per processor the
+  // process may run on. Asked once per body and kept, since the readers ask
+  // before every run they might cut, and an instance of an unusual kind
+  // ends a run.
   unsigned DecodeThreadCount() const;
   // The window a round of pieces on `threads` threads takes; 0 when no
   // round is worth its threads (too few, too little input left, or a round
@@ -286,6 +290,7 @@ private:
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
   unsigned decodeThreads = 0;         // see SetDecodeThreads
+  mutable unsigned threadCount = 0;   // DecodeThreadCount's, once asked; 0 until then
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
   std::uint64_t piecesResume = 0;       // the input offset before which ASCII is not cut into pieces again
   std::int64_t instancesOnThreads = 0;  // see InstancesOnThreads
