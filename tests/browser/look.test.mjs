@@ -1,0 +1,198 @@
+// Browser tests - what the page of ostrel --html draws: every sample, in its colours and like ostrel --png; the
+// viewpoint of the URL; turning, panning and zooming with the mouse, and fitting again.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { PNG } from 'pngjs';
+
+import { columns, readAsciiPly } from './asciiPly.mjs';
+import { examplesDir, runOstrel, scratchFolder, writePage } from './ostrel.mjs';
+import { differingShare, hueAndSaturation, hueDistance, modelPixels, pixelColour } from './pixels.mjs';
+import { canvasImage, launchBrowser, openViewer } from './viewerPage.mjs';
+import { assertQuiet } from './pageEvents.mjs';
+
+let browser;
+let folder;
+before(async () => {
+  browser = await launchBrowser();
+  folder = scratchFolder();
+});
+after(() => browser?.close());
+
+const samples = fs.readdirSync(examplesDir).filter((name) => name.endsWith('.ply')).sort();
+
+// The scene's background as canvas bytes.
+function backgroundBytes(scene) {
+  return scene.background.map((c) => Math.round(Math.min(Math.max(c, 0), 1) * 255));
+}
+
+// The sample's vertex colours (0..255), or null when it has none.
+function fileColours(plyPath) {
+  let ply;
+  try {
+    ply = readAsciiPly(plyPath);
+  } catch {
+    return null;
+  }
+  const vertex = ply.elements.find((element) => element.name === 'vertex');
+  if (!vertex.properties.some((property) => property.name === 'red')) return null;
+  return columns(vertex, ['red', 'green', 'blue']);
+}
+
+// Model pixels (as the index sets of each image), their overlap and the mean colour difference over it.
+function comparison(page, png, background) {
+  const inPage = new Set(modelPixels(page, background, 8));
+  const inPng = new Set(modelPixels(png, background, 8));
+  let both = 0;
+  let difference = 0;
+  for (const i of inPage) {
+    if (!inPng.has(i)) continue;
+    ++both;
+    for (let c = 0; c < 3; ++c) difference += Math.abs(page.data[4 * i + c] - png.data[4 * i + c]);
+  }
+  const union = inPage.size + inPng.size - both;
+  return { overlap: both / union, meanDifference: difference / (3 * both) };
+}
+
+describe('every sample is drawn', () => {
+  for (const name of samples) {
+    test(name, async () => {
+      const plyPath = path.join(examplesDir, name);
+      const { page, events } = await openViewer(browser, writePage(plyPath, folder));
+      try {
+        const scene = await page.evaluate(() => window.ostrelViewer.scene);
+        const background = backgroundBytes(scene);
+        const image = await canvasImage(page);
+        const model = modelPixels(image, background);
+        assert.ok(model.length > 0.05 * image.width * image.height, `only ${model.length} pixels show the model`);
+
+        // The same look as ostrel --png at the canvas's size: the model covers the same pixels, in the same
+        // colours but for the edges' antialiasing and the two renderers' rounding.
+        const pngPath = path.join(folder, name.replace(/\.ply$/, '.png'));
+        runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, plyPath]);
+        const { overlap, meanDifference } = comparison(image, PNG.sync.read(fs.readFileSync(pngPath)), background);
+        assert.ok(overlap > 0.9, `the model covers other pixels than in ostrel --png: overlap ${overlap.toFixed(3)}`);
+        assert.ok(meanDifference < 16, `colours differ from ostrel --png by ${meanDifference.toFixed(1)} on average`);
+
+        // Vertex colours: the model's pixels are coloured, each near the hue of some vertex colour of the file.
+        const colours = fileColours(plyPath);
+        if (colours) {
+          const hues = colours.map((rgb) => hueAndSaturation(rgb)).filter((c) => c.saturation > 0.2).map((c) => c.hue);
+          const coloured = model.map((i) => hueAndSaturation(pixelColour(image, i))).filter((c) => c.saturation > 0.2);
+          assert.ok(coloured.length > 0.5 * model.length, `only ${coloured.length} of ${model.length} pixels are coloured`);
+          const far = coloured.filter((c) => Math.min(...hues.map((hue) => hueDistance(hue, c.hue))) > 30).length;
+          assert.ok(far < 0.1 * coloured.length, `${far} of ${coloured.length} pixels are of hues the file does not have`);
+        }
+        assertQuiet(events);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+describe('the viewpoint of the URL', () => {
+  let cubePage;
+  let images;
+  before(async () => {
+    cubePage = writePage(path.join(examplesDir, 'cube.ply'), folder);
+    images = {};
+    for (const [key, hash] of [['default', ''], ['top', '#view=0,90']]) {
+      const { page } = await openViewer(browser, cubePage, { hash });
+      images[key] = await canvasImage(page);
+      await page.close();
+    }
+  });
+
+  test('#view=0,90 shows another view than the default', () => {
+    assert.ok(differingShare(images.default, images.top, 8) > 0.05);
+  });
+
+  // [opened with, then set to, the view it shows].
+  const cases = [
+    ['', '#view=0,90', 'top'],
+    ['#view=0,90', '#view=-30,20', 'default'],
+    ['#view=0,abc', null, 'default'],
+    ['#view=0,91', null, 'default'],
+    ['#view=0,90,5', null, 'default'],
+  ];
+  for (const [hash, changedTo, expected] of cases) {
+    test(`opened with "${hash}"${changedTo ? `, then ${changedTo}` : ''}: the ${expected} view`, async () => {
+      const { page } = await openViewer(browser, cubePage, { hash });
+      try {
+        if (changedTo) {
+          await page.evaluate((next) => {
+            return new Promise((resolve) => {
+              addEventListener('hashchange', () => setTimeout(resolve, 0), { once: true });
+              location.hash = next;
+            });
+          }, changedTo);
+        }
+        assert.equal(differingShare(await canvasImage(page), images[expected], 1), 0);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+describe('mouse and keys', () => {
+  // Each gesture moves the view; r or a double-click brings the first view back.
+  const gestures = {
+    drag: async (page, x, y) => {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + 80, y + 30, { steps: 5 });
+      await page.mouse.up();
+    },
+    'right-drag': async (page, x, y) => {
+      await page.mouse.move(x, y);
+      await page.mouse.down({ button: 'right' });
+      await page.mouse.move(x + 60, y - 40, { steps: 5 });
+      await page.mouse.up({ button: 'right' });
+    },
+    'shift-drag': async (page, x, y) => {
+      await page.keyboard.down('Shift');
+      await gestures.drag(page, x, y);
+      await page.keyboard.up('Shift');
+    },
+    wheel: async (page, x, y) => {
+      await page.mouse.move(x, y);
+      await page.mouse.wheel(0, -400);
+    },
+  };
+  const fits = {
+    r: (page) => page.keyboard.press('r'),
+    'double-click': async (page, x, y) => page.mouse.dblclick(x, y),
+  };
+
+  let torusPage;
+  before(() => {
+    torusPage = writePage(path.join(examplesDir, 'torus.ply'), folder);
+  });
+
+  for (const [gesture, move] of Object.entries(gestures)) {
+    for (const [fitName, fit] of Object.entries(fits)) {
+      test(`${gesture} changes the view, ${fitName} fits it again`, async () => {
+        const { page, events } = await openViewer(browser, torusPage);
+        try {
+          const box = await page.locator('#view').boundingBox();
+          const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+          const first = await canvasImage(page);
+          const firstView = await page.evaluate(() => window.ostrelViewer.view());
+          await move(page, x, y);
+          const moved = await canvasImage(page);
+          assert.ok(differingShare(first, moved, 8) > 0.01, 'the image did not change');
+          assert.notDeepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
+          await fit(page, x, y);
+          assert.deepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
+          assert.equal(differingShare(first, await canvasImage(page), 1), 0, 'the fitted image is not the first one');
+          assertQuiet(events);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  }
+});
