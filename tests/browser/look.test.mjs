@@ -8,7 +8,7 @@ import { PNG } from 'pngjs';
 
 import { columns, readAsciiPly } from './asciiPly.mjs';
 import { examplesDir, runOstrel, scratchFolder, writePage } from './ostrel.mjs';
-import { differingShare, hueAndSaturation, hueDistance, modelPixels, pixelColour } from './pixels.mjs';
+import { differingShare, hueAndSaturation, hueDistance, modelComparison, modelPixels, pixelColour } from './pixels.mjs';
 import { canvasImage, launchBrowser, openViewer } from './viewerPage.mjs';
 import { assertQuiet } from './pageEvents.mjs';
 
@@ -40,19 +40,14 @@ function fileColours(plyPath) {
   return columns(vertex, ['red', 'green', 'blue']);
 }
 
-// Model pixels (as the index sets of each image), their overlap and the mean colour difference over it.
-function comparison(page, png, background) {
-  const inPage = new Set(modelPixels(page, background, 8));
-  const inPng = new Set(modelPixels(png, background, 8));
-  let both = 0;
-  let difference = 0;
-  for (const i of inPage) {
-    if (!inPng.has(i)) continue;
-    ++both;
-    for (let c = 0; c < 3; ++c) difference += Math.abs(page.data[4 * i + c] - png.data[4 * i + c]);
-  }
-  const union = inPage.size + inPng.size - both;
-  return { overlap: both / union, meanDifference: difference / (3 * both) };
+// The image against ostrel --png's of the file at its size from the same viewpoint: the model covers the same
+// pixels, in the same colours but for the edges' antialiasing and the two renderers' rounding.
+function assertLikePng(image, plyPath, background, view = null) {
+  const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}-${view ?? 'default'}.png`);
+  runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...(view ? ['--view', view] : []), plyPath]);
+  const { overlap, meanDifference } = modelComparison(image, PNG.sync.read(fs.readFileSync(pngPath)), background);
+  assert.ok(overlap > 0.9, `the model covers other pixels than in ostrel --png: overlap ${overlap.toFixed(3)}`);
+  assert.ok(meanDifference < 16, `colours differ from ostrel --png by ${meanDifference.toFixed(1)} on average`);
 }
 
 describe('every sample is drawn', () => {
@@ -67,20 +62,19 @@ describe('every sample is drawn', () => {
         const model = modelPixels(image, background);
         assert.ok(model.length > 0.05 * image.width * image.height, `only ${model.length} pixels show the model`);
 
-        // The same look as ostrel --png at the canvas's size: the model covers the same pixels, in the same
-        // colours but for the edges' antialiasing and the two renderers' rounding.
-        const pngPath = path.join(folder, name.replace(/\.ply$/, '.png'));
-        runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, plyPath]);
-        const { overlap, meanDifference } = comparison(image, PNG.sync.read(fs.readFileSync(pngPath)), background);
-        assert.ok(overlap > 0.9, `the model covers other pixels than in ostrel --png: overlap ${overlap.toFixed(3)}`);
-        assert.ok(meanDifference < 16, `colours differ from ostrel --png by ${meanDifference.toFixed(1)} on average`);
+        assertLikePng(image, plyPath, background);
 
-        // Vertex colours: the model's pixels are coloured, each near the hue of some vertex colour of the file.
+        // Vertex colours: many of the model's pixels are coloured (not the highlights, nor the shadows, whose
+        // hue is noise), each near the hue of some vertex colour of the file.
         const colours = fileColours(plyPath);
         if (colours) {
           const hues = colours.map((rgb) => hueAndSaturation(rgb)).filter((c) => c.saturation > 0.2).map((c) => c.hue);
-          const coloured = model.map((i) => hueAndSaturation(pixelColour(image, i))).filter((c) => c.saturation > 0.2);
-          assert.ok(coloured.length > 0.5 * model.length, `only ${coloured.length} of ${model.length} pixels are coloured`);
+          const coloured = model
+            .map((i) => pixelColour(image, i))
+            .filter((rgb) => Math.max(...rgb) > 40)
+            .map((rgb) => hueAndSaturation(rgb))
+            .filter((c) => c.saturation > 0.2);
+          assert.ok(coloured.length > 0.3 * model.length, `only ${coloured.length} of ${model.length} pixels are coloured`);
           const far = coloured.filter((c) => Math.min(...hues.map((hue) => hueDistance(hue, c.hue))) > 30).length;
           assert.ok(far < 0.1 * coloured.length, `${far} of ${coloured.length} pixels are of hues the file does not have`);
         }
@@ -107,6 +101,19 @@ describe('the viewpoint of the URL', () => {
 
   test('#view=0,90 shows another view than the default', () => {
     assert.ok(differingShare(images.default, images.top, 8) > 0.05);
+  });
+
+  test('#view=AZ,EL shows what ostrel --png --view AZ,EL does', async () => {
+    const plyPath = path.join(examplesDir, 'torus.ply');
+    for (const view of ['90,45', '-120,-30']) {
+      const { page } = await openViewer(browser, writePage(plyPath, folder), { hash: `#view=${view}` });
+      try {
+        const scene = await page.evaluate(() => window.ostrelViewer.scene);
+        assertLikePng(await canvasImage(page), plyPath, backgroundBytes(scene), view);
+      } finally {
+        await page.close();
+      }
+    }
   });
 
   // [opened with, then set to, the view it shows].

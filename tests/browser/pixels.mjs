@@ -50,3 +50,19 @@ export function hueDistance(a, b) {
 export function pixelColour(image, i) {
   return [image.data[4 * i], image.data[4 * i + 1], image.data[4 * i + 2]];
 }
+
+// How alike two images of one model are: the overlap (intersection over union) of the pixels each shows the
+// model in, and the mean difference of their colours (0..255, per channel) where both do.
+export function modelComparison(a, b, background) {
+  const inA = new Set(modelPixels(a, background, 8));
+  const inB = new Set(modelPixels(b, background, 8));
+  let both = 0;
+  let difference = 0;
+  for (const i of inA) {
+    if (!inB.has(i)) continue;
+    ++both;
+    for (let c = 0; c < 3; ++c) difference += Math.abs(a.data[4 * i + c] - b.data[4 * i + c]);
+  }
+  const union = inA.size + inB.size - both;
+  return { overlap: union ? both / union : 1, meanDifference: both ? difference / (3 * both) : 0 };
+}
