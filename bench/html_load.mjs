@@ -29,7 +29,9 @@ const { values: options, positionals: files } = parseArgs({
     help: { type: 'boolean', short: 'h', default: false },
   },
 });
-const usage = 'usage: node bench/html_load.mjs [--runs N] [--size WxH] [--turns N] [--ostrel PATH] [--chromium PATH] FILE.ply|FILE.html...';
+const usage =
+  'usage: node bench/html_load.mjs [--runs N] [--size WxH] [--turns N] [--ostrel PATH] [--chromium PATH] ' +
+  'FILE.ply|FILE.html...';
 if (options.help || files.length === 0) {
   console.log(usage);
   process.exit(options.help ? 0 : 2);
@@ -54,7 +56,9 @@ function writePage(plyPath, folder) {
   const times = [];
   for (let run = 0; run < runs; ++run) {
     const start = process.hrtime.bigint();
-    const result = spawnSync(options.ostrel, ['--quiet', '--html', page, plyPath], { stdio: ['ignore', 'ignore', 'pipe'] });
+    const result = spawnSync(options.ostrel, ['--quiet', '--html', page, plyPath], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
     if (result.status !== 0) throw new Error(`ostrel --html failed on ${plyPath}:\n${result.stderr}`);
   }

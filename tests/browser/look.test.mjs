@@ -44,7 +44,8 @@ function fileColours(plyPath) {
 // pixels, in the same colours but for the edges' antialiasing and the two renderers' rounding.
 function assertLikePng(image, plyPath, background, view = null) {
   const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}-${view ?? 'default'}.png`);
-  runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...(view ? ['--view', view] : []), plyPath]);
+  const viewArgs = view ? ['--view', view] : [];
+  runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...viewArgs, plyPath]);
   const { overlap, meanDifference } = modelComparison(image, PNG.sync.read(fs.readFileSync(pngPath)), background);
   assert.ok(overlap > 0.9, `the model covers other pixels than in ostrel --png: overlap ${overlap.toFixed(3)}`);
   assert.ok(meanDifference < 16, `colours differ from ostrel --png by ${meanDifference.toFixed(1)} on average`);
@@ -74,9 +75,9 @@ describe('every sample is drawn', () => {
             .filter((rgb) => Math.max(...rgb) > 40)
             .map((rgb) => hueAndSaturation(rgb))
             .filter((c) => c.saturation > 0.2);
-          assert.ok(coloured.length > 0.3 * model.length, `only ${coloured.length} of ${model.length} pixels are coloured`);
+          assert.ok(coloured.length > 0.3 * model.length, `${coloured.length} of ${model.length} pixels are coloured`);
           const far = coloured.filter((c) => Math.min(...hues.map((hue) => hueDistance(hue, c.hue))) > 30).length;
-          assert.ok(far < 0.1 * coloured.length, `${far} of ${coloured.length} pixels are of hues the file does not have`);
+          assert.ok(far < 0.1 * coloured.length, `${far} of ${coloured.length} pixels are of hues not in the file`);
         }
         assertQuiet(events);
       } finally {

@@ -23,7 +23,8 @@ describe('names from the input are text', () => {
   const cube = fs.readFileSync(path.join(examplesDir, 'cube.ply'), 'latin1');
   const elementName = '<svg/onload=alert(2)>';
   const propertyName = `"'&<b>`;
-  const hostileCube = cube.replace('end_header', `element ${elementName} 0\nproperty float ${propertyName}\nend_header`);
+  const extraElement = `element ${elementName} 0\nproperty float ${propertyName}\n`;
+  const hostileCube = cube.replace('end_header', `${extraElement}end_header`);
 
   // [file name, the text the page shows for it]. A file name cannot hold "/", so no "</script>" here.
   const names = [
@@ -106,11 +107,12 @@ describe('the embedded arrays are the file\'s', () => {
           const viewer = window.ostrelViewer;
           const arrays = viewer.arrays(0);
           const list = (array) => (array ? Array.from(array) : null);
+          const { points } = arrays;
           return {
             object: viewer.scene.objects[0],
             fit: viewer.scene.fit,
             objects: viewer.scene.objects.length,
-            pointBits: Array.from(new Uint32Array(arrays.points.buffer, arrays.points.byteOffset, arrays.points.length)),
+            pointBits: Array.from(new Uint32Array(points.buffer, points.byteOffset, points.length)),
             colours: list(arrays.colours),
             normals: list(arrays.normals),
             triangles: list(arrays.triangles),
@@ -131,8 +133,10 @@ describe('the embedded arrays are the file\'s', () => {
 
       // The fit puts every point inside the unit sphere, and fills it.
       const { centre, scale } = found.fit;
-      const radii = columns(vertex, ['x', 'y', 'z']).map((p) => Math.hypot(...p.map((c, k) => (c - centre[k]) * scale)));
-      assert.ok(Math.max(...radii) <= 1 + 1e-6 && Math.max(...radii) > 0.9, `the fit's largest radius is ${Math.max(...radii)}`);
+      const radius = Math.max(
+        ...columns(vertex, ['x', 'y', 'z']).map((p) => Math.hypot(...p.map((c, k) => (c - centre[k]) * scale))),
+      );
+      assert.ok(radius <= 1 + 1e-6 && radius > 0.9, `the fit's largest radius is ${radius}`);
 
       // Triangles: face by face, in the file's order, corners - 2 triangles of the face's own corners that
       // keep its winding.

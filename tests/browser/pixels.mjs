@@ -24,7 +24,9 @@ function isBackground(image, i, background, tolerance) {
 // The indices of the pixels that are not of the background colour (rgb, 0..255).
 export function modelPixels(image, background, tolerance = 3) {
   const found = [];
-  for (let i = 0; i < image.width * image.height; ++i) if (!isBackground(image, i, background, tolerance)) found.push(i);
+  for (let i = 0; i < image.width * image.height; ++i) {
+    if (!isBackground(image, i, background, tolerance)) found.push(i);
+  }
   return found;
 }
 

@@ -20,8 +20,9 @@ elif (($(node -p 'process.versions.node.split(".")[0]') < 18)); then
 fi
 chromium=${OSTREL_CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || missing+=("$chromium (Debian: chromium)")
-[ -f "$root/node_modules/playwright-core/package.json" ] || missing+=("node_modules/playwright-core (npm ci at the repository's root)")
-[ -f "$root/node_modules/pngjs/package.json" ] || missing+=("node_modules/pngjs (npm ci at the repository's root)")
+for package in playwright-core pngjs; do
+  [ -f "$root/node_modules/$package/package.json" ] || missing+=("node_modules/$package (npm ci at the root)")
+done
 
 if ((${#missing[@]})); then
   printf 'browser tests cannot run; missing:\n' >&2
