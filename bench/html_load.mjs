@@ -1,13 +1,13 @@
 #!/usr/bin/env node
-// Benchmark - the page of ostrel --html: how long ostrel takes to write it, how large it is, how long headless
-// Chromium takes to show it, and how fast it redraws while the view turns.
+// Benchmark - the page of ostrel --html: how long ostrel takes to write it, how large it is, how long
+// headless Chromium takes to show it, and how fast it redraws while the view turns.
 //
 //   node bench/html_load.mjs [--runs N] [--size WxH] [--turns N] [--ostrel PATH] [--chromium PATH] FILE...
 //
-// A FILE.ply is written with `ostrel --quiet --html` (timed, --runs times) into a scratch folder; a FILE.html is
-// taken as it is. Each page is then loaded --runs times, each in a fresh tab of one browser, and turned once.
-// Medians are shown. The browser renders with SwiftShader (on the CPU), as the browser tests do, so the load
-// and frame times are those of a machine without a GPU.
+// A FILE.ply is written with `ostrel --quiet --html` (timed, --runs times) into a scratch folder; a FILE.html
+// is taken as it is. Each page is then loaded --runs times, each in a fresh tab of one browser, and turned
+// once. Medians are shown. The browser renders with SwiftShader (on the CPU), as the browser tests do, so the
+// load and frame times are those of a machine without a GPU.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -116,7 +116,7 @@ async function loadPage(browser, pagePath) {
     await tab.addInitScript(watchState);
     await tab.goto(pathToFileURL(pagePath).href, { timeout: 600000 });
     await tab.waitForFunction(() => window.__ostrelBench, null, { timeout: 600000, polling: 50 });
-    const found = await tab.evaluate(() => ({ ...window.__ostrelBench, loadMs: window.ostrelViewer?.loadMs }));
+    const found = await tab.evaluate(() => ({ ...window.__ostrelBench, loadMs: window.ostrelViewer.loadMs }));
     if (found.state !== 'ready') throw new Error(`${pagePath}: ${await tab.textContent('#message')}`);
     return { ...found, frames: await tab.evaluate(turn, turns) };
   } finally {

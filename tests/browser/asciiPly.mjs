@@ -6,15 +6,21 @@ import fs from 'node:fs';
 // tokens are its count and its items, as in the file.
 export function readAsciiPly(filePath) {
   const lines = fs.readFileSync(filePath, 'latin1').split(/\r?\n/);
-  if (lines[0] !== 'ply' || !/^format ascii 1\.0\s*$/.test(lines[1])) throw new Error(`${filePath}: not ASCII PLY`);
+  if (lines[0] !== 'ply' || !/^format ascii 1\.0\s*$/.test(lines[1])) {
+    throw new Error(`${filePath}: not ASCII PLY`);
+  }
   const elements = [];
   let line = 2;
   for (; lines[line].trim() !== 'end_header'; ++line) {
     const words = lines[line].trim().split(/\s+/);
-    if (words[0] === 'element') elements.push({ name: words[1], count: Number(words[2]), properties: [], rows: [] });
-    else if (words[0] === 'property' && words[1] === 'list')
-      elements.at(-1).properties.push({ name: words[4], type: words[3], list: true });
-    else if (words[0] === 'property') elements.at(-1).properties.push({ name: words[2], type: words[1], list: false });
+    const properties = elements.at(-1)?.properties;
+    if (words[0] === 'element') {
+      elements.push({ name: words[1], count: Number(words[2]), properties: [], rows: [] });
+    } else if (words[0] === 'property') {
+      const list = words[1] === 'list';
+      const [type, name] = list ? words.slice(3, 5) : words.slice(1, 3);
+      properties.push({ name, type, list });
+    }
   }
   const tokens = lines.slice(line + 1).join(' ').trim().split(/\s+/);
   let next = 0;

@@ -1,5 +1,5 @@
-// Browser tests - what the page of ostrel --html draws: every sample, in its colours and like ostrel --png; the
-// viewpoint of the URL; turning, panning and zooming with the mouse, and fitting again.
+// Browser tests - what the page of ostrel --html draws: every sample, in its colours and like ostrel --png;
+// the viewpoint of the URL; turning, panning and zooming with the mouse, and fitting again.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,7 +8,14 @@ import { PNG } from 'pngjs';
 
 import { columns, readAsciiPly } from './asciiPly.mjs';
 import { examplesDir, runOstrel, scratchFolder, writePage } from './ostrel.mjs';
-import { differingShare, hueAndSaturation, hueDistance, modelComparison, modelPixels, pixelColour } from './pixels.mjs';
+import {
+  differingShare,
+  hueAndSaturation,
+  hueDistance,
+  modelComparison,
+  modelPixels,
+  pixelColour,
+} from './pixels.mjs';
 import { canvasImage, launchBrowser, openViewer } from './viewerPage.mjs';
 import { assertQuiet } from './pageEvents.mjs';
 
@@ -46,9 +53,10 @@ function assertLikePng(image, plyPath, background, view = null) {
   const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}-${view ?? 'default'}.png`);
   const viewArgs = view ? ['--view', view] : [];
   runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...viewArgs, plyPath]);
-  const { overlap, meanDifference } = modelComparison(image, PNG.sync.read(fs.readFileSync(pngPath)), background);
-  assert.ok(overlap > 0.9, `the model covers other pixels than in ostrel --png: overlap ${overlap.toFixed(3)}`);
-  assert.ok(meanDifference < 16, `colours differ from ostrel --png by ${meanDifference.toFixed(1)} on average`);
+  const png = PNG.sync.read(fs.readFileSync(pngPath));
+  const { overlap, meanDifference } = modelComparison(image, png, background);
+  assert.ok(overlap > 0.9, `the model covers other pixels than with --png: overlap ${overlap.toFixed(3)}`);
+  assert.ok(meanDifference < 16, `colours differ from --png's by ${meanDifference.toFixed(1)} in the mean`);
 }
 
 describe('every sample is drawn', () => {
@@ -61,7 +69,7 @@ describe('every sample is drawn', () => {
         const background = backgroundBytes(scene);
         const image = await canvasImage(page);
         const model = modelPixels(image, background);
-        assert.ok(model.length > 0.05 * image.width * image.height, `only ${model.length} pixels show the model`);
+        assert.ok(model.length > 0.05 * image.width * image.height, `${model.length} pixels show the model`);
 
         assertLikePng(image, plyPath, background);
 
@@ -69,15 +77,19 @@ describe('every sample is drawn', () => {
         // hue is noise), each near the hue of some vertex colour of the file.
         const colours = fileColours(plyPath);
         if (colours) {
-          const hues = colours.map((rgb) => hueAndSaturation(rgb)).filter((c) => c.saturation > 0.2).map((c) => c.hue);
+          const hues = colours
+            .map((rgb) => hueAndSaturation(rgb))
+            .filter((c) => c.saturation > 0.2)
+            .map((c) => c.hue);
           const coloured = model
             .map((i) => pixelColour(image, i))
             .filter((rgb) => Math.max(...rgb) > 40)
             .map((rgb) => hueAndSaturation(rgb))
             .filter((c) => c.saturation > 0.2);
-          assert.ok(coloured.length > 0.3 * model.length, `${coloured.length} of ${model.length} pixels are coloured`);
-          const far = coloured.filter((c) => Math.min(...hues.map((hue) => hueDistance(hue, c.hue))) > 30).length;
-          assert.ok(far < 0.1 * coloured.length, `${far} of ${coloured.length} pixels are of hues not in the file`);
+          assert.ok(coloured.length > 0.3 * model.length, `${coloured.length} of ${model.length} coloured`);
+          const nearest = (c) => Math.min(...hues.map((hue) => hueDistance(hue, c.hue)));
+          const far = coloured.filter((c) => nearest(c) > 30).length;
+          assert.ok(far < 0.1 * coloured.length, `${far} of ${coloured.length} are of hues not in the file`);
         }
         assertQuiet(events);
       } finally {
@@ -195,7 +207,8 @@ describe('mouse and keys', () => {
           assert.notDeepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
           await fit(page, x, y);
           assert.deepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
-          assert.equal(differingShare(first, await canvasImage(page), 1), 0, 'the fitted image is not the first one');
+          const fitted = await canvasImage(page);
+          assert.equal(differingShare(first, fitted, 1), 0, 'the fitted image is not the first');
           assertQuiet(events);
         } finally {
           await page.close();

@@ -1,4 +1,4 @@
-// Browser tests - the built ostrel (OSTREL_PATH, set by CTest's runner) run as a user runs it, and scratch folders.
+// Browser tests - the built ostrel (OSTREL_PATH, from CTest's runner) run as a user runs it; scratch folders.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,7 +9,7 @@ export const examplesDir = fileURLToPath(new URL('../../examples/', import.meta.
 
 export function ostrelPath() {
   const program = process.env.OSTREL_PATH;
-  if (!program) throw new Error('OSTREL_PATH is not set: run the tests through CTest, or set it to the built ostrel');
+  if (!program) throw new Error('OSTREL_PATH is not set: run the tests through CTest, or set it to ostrel');
   return program;
 }
 

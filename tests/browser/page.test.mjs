@@ -46,18 +46,19 @@ describe('names from the input are text', () => {
           title: document.querySelector('title')?.textContent,
           header: [...document.querySelectorAll('#panel details li')].map((li) => li.textContent),
           scripts: [...document.scripts].map((script) => ({ id: script.id, type: script.type })),
-          markup: [...document.querySelectorAll('img, svg, b, iframe, object, embed')].map((e) => e.outerHTML),
+          markup: [...document.querySelectorAll('img, svg, b, iframe, object, embed')].map((e) => e.tagName),
         }));
         assert.equal(found.fileName, shown);
         assert.equal(found.title, `${shown} · ostrel`);
         assert.ok(found.header.some((text) => text.includes(elementName) && text.includes(propertyName)),
-                  `the header list does not show ${elementName} and ${propertyName}: ${JSON.stringify(found.header)}`);
+                  `no header line shows ${elementName} and ${propertyName}: ${JSON.stringify(found.header)}`);
         assert.deepEqual(found.markup, []);
 
         // The page's own scripts alone: the scene, its data blocks in order, and the viewer last.
         const blocks = found.scripts.slice(1, -1);
         assert.deepEqual(found.scripts[0], { id: 'ostrel-scene', type: 'application/json' });
-        assert.deepEqual(blocks, blocks.map((_, k) => ({ id: `ostrel-data-${k}`, type: 'application/octet-stream' })));
+        const type = 'application/octet-stream';
+        assert.deepEqual(blocks, blocks.map((_, k) => ({ id: `ostrel-data-${k}`, type })));
         assert.deepEqual(found.scripts.at(-1), { id: '', type: '' });
         assertQuiet(events);
       } finally {
@@ -133,9 +134,8 @@ describe('the embedded arrays are the file\'s', () => {
 
       // The fit puts every point inside the unit sphere, and fills it.
       const { centre, scale } = found.fit;
-      const radius = Math.max(
-        ...columns(vertex, ['x', 'y', 'z']).map((p) => Math.hypot(...p.map((c, k) => (c - centre[k]) * scale))),
-      );
+      const fitted = (p) => Math.hypot(...p.map((c, k) => (c - centre[k]) * scale));
+      const radius = Math.max(...columns(vertex, ['x', 'y', 'z']).map(fitted));
       assert.ok(radius <= 1 + 1e-6 && radius > 0.9, `the fit's largest radius is ${radius}`);
 
       // Triangles: face by face, in the file's order, corners - 2 triangles of the face's own corners that
@@ -144,7 +144,7 @@ describe('the embedded arrays are the file\'s', () => {
       for (const [f, face] of faces.entries()) {
         const count = face.length - 2;
         const triangles = [];
-        for (let t = 0; t < count; ++t) triangles.push(found.triangles.slice(3 * (next + t), 3 * (next + t + 1)));
+        for (let t = next; t < next + count; ++t) triangles.push(found.triangles.slice(3 * t, 3 * t + 3));
         next += count;
         if (face.length === 3) {
           assert.deepEqual(triangles[0], face, `face ${f}`);

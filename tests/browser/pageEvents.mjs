@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 // nothing and opened no dialog.
 export function assertQuiet(events) {
   const pageUrl = events.url.replace(/#.*/, '');
-  const others = events.requests.filter((url) => url.replace(/#.*/, '') !== pageUrl && !url.startsWith('data:'));
+  const own = (url) => url.replace(/#.*/, '') === pageUrl || url.startsWith('data:');
+  const others = events.requests.filter((url) => !own(url));
   assert.deepEqual(others, [], 'the page made requests of its own');
   assert.deepEqual(events.consoleErrors, [], 'the page logged errors');
   assert.deepEqual(events.pageErrors, [], 'the page threw');

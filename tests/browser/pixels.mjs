@@ -1,4 +1,4 @@
-// Browser tests - what an RGBA image shows: which pixels are the model's, their colours, and how two images differ.
+// Browser tests - what an RGBA image shows: the model's pixels, their colours, how two images differ.
 
 // The share (0..1) of pixels of two images of one size that differ by more than `tolerance` in some channel.
 export function differingShare(a, b, tolerance = 0) {

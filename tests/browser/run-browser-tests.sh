@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Tests - runs node's test runner on the named browser test files against the built ostrel, in headless Chromium.
+# Tests - runs node's test runner on the named browser test files against the built ostrel, in headless
+# Chromium.
 #
-# Usage: run-browser-tests.sh OSTREL TEST_FILE... The files are relative to this folder. When node, Chromium or
-# the npm packages are missing the tests cannot run: this exits 77, which CTest reports as skipped, with what is
-# missing and how to get it. Under CI (CI=true) the same gap fails the run instead, so that CI cannot pass
-# without having run them. OSTREL_CHROMIUM names another Chromium binary than /usr/bin/chromium.
+# Usage: run-browser-tests.sh OSTREL TEST_FILE... The files are relative to this folder. When node, Chromium
+# or the npm packages are missing the tests cannot run: this exits 77, which CTest reports as skipped, with
+# what is missing and how to get it. Under CI (CI=true) the same gap fails the run instead, so that CI cannot
+# pass without having run them. OSTREL_CHROMIUM names another Chromium binary than /usr/bin/chromium.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,4 @@
-// Browser tests - headless Chromium (Debian's, through playwright-core) and pages of ostrel --html opened in it.
+// Browser tests - headless Chromium (Debian's, through playwright-core), pages of ostrel --html opened in it.
 import { chromium } from 'playwright-core';
 import { PNG } from 'pngjs';
 import { pathToFileURL } from 'node:url';
@@ -8,7 +8,8 @@ const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 
 // One browser for all the tests of a file; playwright gives it a fresh temporary profile.
 export function launchBrowser() {
-  return chromium.launch({ executablePath: process.env.OSTREL_CHROMIUM || '/usr/bin/chromium', args: chromiumArgs });
+  const executablePath = process.env.OSTREL_CHROMIUM || '/usr/bin/chromium';
+  return chromium.launch({ executablePath, args: chromiumArgs });
 }
 
 // Opens the page in a page of its own, `hash` (say "#view=0,90") added to its file URL, and waits for the
@@ -35,7 +36,10 @@ export async function openViewer(browser, pagePath, { hash = '', width = 480, he
 // Waits for the viewer's state "ready"; fails with the page's message on "error".
 export async function waitUntilDrawn(page) {
   const handle = await page.waitForFunction(
-    () => ['ready', 'error'].includes(document.documentElement.dataset.state) && document.documentElement.dataset.state,
+    () => {
+      const state = document.documentElement.dataset.state;
+      return (state === 'ready' || state === 'error') && state;
+    },
     null,
     { timeout: 60000 },
   );
