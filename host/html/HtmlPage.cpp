@@ -12,7 +12,8 @@
 #include "ViewerAssets.h"
 #include "pDirectionalLight.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the blocks are little-endian, as the arrays lie in memory");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the blocks are little-endian, as the arrays lie in memory");
 static_assert(sizeof(pPoint3) == 3 * sizeof(float), "points are written as the floats they hold");
 
 namespace {
@@ -29,7 +30,9 @@ std::string Number(double value) {
   std::snprintf(text, sizeof text, "%.9g", value);
   return text;
 }
-std::string Triple(double x, double y, double z) { return "[" + Number(x) + ", " + Number(y) + ", " + Number(z) + "]"; }
+std::string Triple(double x, double y, double z) {
+  return "[" + Number(x) + ", " + Number(y) + ", " + Number(z) + "]";
+}
 std::string Colour(const pSpectra& s) { return Triple(s.red, s.green, s.blue); }
 
 // A number for the panel: %g, as the reader's summary writes them.
@@ -50,7 +53,8 @@ std::string ColourWords(const pObject& object) {
 
 }  // namespace
 
-HtmlPage::HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header, unsigned threads)
+HtmlPage::HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header,
+                   unsigned threads)
     : threads(threads) {
   Describe(scene, fileName, header);
   std::size_t largest = 0;
@@ -71,8 +75,9 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     fit.centre = Vec3(scene.fitCentre.x, scene.fitCentre.y, scene.fitCentre.z);
     fit.scale = scene.fitScale;
   }
-  const pMaterial& firstMaterial =
-      scene.materials.CountItems() > 0 && scene.materials[0] ? *scene.materials[0] : Lighting::FallbackMaterial();
+  const pMaterial& firstMaterial = scene.materials.CountItems() > 0 && scene.materials[0]
+                                       ? *scene.materials[0]
+                                       : Lighting::FallbackMaterial();
 
   std::string objects;
   std::int64_t vertices = 0, faces = 0, triangles = 0, points = 0;
@@ -94,15 +99,17 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
 
     const pMaterial& material =
         mesh.pointCloud ? firstMaterial : (mesh.material ? *mesh.material : Lighting::FallbackMaterial());
-    auto array = [&](const char* name, const void* bytes, std::size_t count, std::size_t itemSize, const char* type) {
+    auto array = [&](const char* name, const void* bytes, std::size_t count, std::size_t itemSize,
+                     const char* type) {
       const std::size_t block = AddBlock(bytes, count * itemSize);
-      objects += ",\n     \"" + std::string(name) + "\": {\"block\": " + std::to_string(block) + ", \"type\": \"" + type +
-                 "\", \"count\": " + std::to_string(count) + "}";
+      objects += ",\n     \"" + std::string(name) + "\": {\"block\": " + std::to_string(block) +
+                 ", \"type\": \"" + type + "\", \"count\": " + std::to_string(count) + "}";
     };
     objects += std::string(objects.empty() ? "" : ",") + "\n    {\"vertices\": " + std::to_string(n) +
-               ", \"faces\": " + std::to_string(object->faces.CountItems()) + ",\n     \"material\": {\"ambient\": " +
-               Colour(material.colour1) + ", \"diffuse\": " + Colour(material.colour2) +
-               ", \"specular\": " + Colour(material.colour3) + ", \"factor\": " + Number(material.factor) +
+               ", \"faces\": " + std::to_string(object->faces.CountItems()) +
+               ",\n     \"material\": {\"ambient\": " + Colour(material.colour1) +
+               ", \"diffuse\": " + Colour(material.colour2) + ", \"specular\": " + Colour(material.colour3) +
+               ", \"factor\": " + Number(material.factor) +
                "},\n     \"pointCloud\": " + (mesh.pointCloud ? "true" : "false");
     array("points", object->vertices->GetItems(), 3 * std::size_t(n), sizeof(float), "float32");
     if (object->colours && object->colours->CountItems() >= n) {
@@ -143,14 +150,15 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
   }
 
   const std::string json =
-      "{\n  \"format\": 1,\n  \"background\": " + Colour(scene.sceneColour) + ",\n  \"fit\": {\"centre\": " +
-      Triple(fit.centre.x, fit.centre.y, fit.centre.z) + ", \"scale\": " + Number(fit.scale) +
+      "{\n  \"format\": 1,\n  \"background\": " + Colour(scene.sceneColour) +
+      ",\n  \"fit\": {\"centre\": " + Triple(fit.centre.x, fit.centre.y, fit.centre.z) +
+      ", \"scale\": " + Number(fit.scale) +
       "},\n  \"view\": {\"azimuth\": " + Number(Camera::kAzimuthDegrees) +
       ", \"elevation\": " + Number(Camera::kElevationDegrees) + "},\n  \"lights\": [" + lights +
       (lights.empty() ? "" : "\n  ") + "],\n  \"fill\": " + Number(Lighting::kFill) +
-      ", \"eyeLight\": " + Number(Lighting::kEyeLight) + ", \"backColour\": " +
-      Triple(Lighting::kBackRed, Lighting::kBackGreen, Lighting::kBackBlue) + ",\n  \"objects\": [" + objects +
-      (objects.empty() ? "" : "\n  ") + "]\n}";
+      ", \"eyeLight\": " + Number(Lighting::kEyeLight) +
+      ", \"backColour\": " + Triple(Lighting::kBackRed, Lighting::kBackGreen, Lighting::kBackBlue) +
+      ",\n  \"objects\": [" + objects + (objects.empty() ? "" : "\n  ") + "]\n}";
 
   // The panel: every text from the input escaped.
   const std::string name = EscapeHtml(fileName);
@@ -186,21 +194,30 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     panel += "\n</ul></details>";
   }
 
-  head = "<!DOCTYPE html>\n"
-         "<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src '" +
-         std::string(ViewerScriptHash()) +
-         "'; style-src 'unsafe-inline'; img-src data:\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<title>" + name + " \xC2\xB7 ostrel</title>\n"
-         "<style>" + std::string(ViewerStyle()) + "</style>\n"
-         "</head><body>\n"
-         "<canvas id=\"view\"></canvas>\n"
-         "<aside id=\"panel\">" + panel + "</aside>\n"
-         "<div id=\"help\">drag turn \xC2\xB7 right-drag or shift-drag pan \xC2\xB7 wheel or pinch zoom \xC2\xB7 "
-         "double-click or r fit \xC2\xB7 w wireframe \xC2\xB7 b winding \xC2\xB7 f flat</div>\n"
-         "<div id=\"message\" hidden></div>\n"
-         "<script type=\"application/json\" id=\"ostrel-scene\">" + json + "</script>\n";
+  head =
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src '" +
+      std::string(ViewerScriptHash()) +
+      "'; style-src 'unsafe-inline'; img-src data:\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>" +
+      name +
+      " \xC2\xB7 ostrel</title>\n"
+      "<style>" +
+      std::string(ViewerStyle()) +
+      "</style>\n"
+      "</head><body>\n"
+      "<canvas id=\"view\"></canvas>\n"
+      "<aside id=\"panel\">" +
+      panel +
+      "</aside>\n"
+      "<div id=\"help\">drag turn \xC2\xB7 right-drag or shift-drag pan \xC2\xB7 wheel or pinch zoom "
+      "\xC2\xB7 "
+      "double-click or r fit \xC2\xB7 w wireframe \xC2\xB7 b winding \xC2\xB7 f flat</div>\n"
+      "<div id=\"message\" hidden></div>\n"
+      "<script type=\"application/json\" id=\"ostrel-scene\">" +
+      json + "</script>\n";
   tail = "<script>" + std::string(ViewerScript()) + "</script>\n</body></html>\n";
 }
 
@@ -208,7 +225,8 @@ bool HtmlPage::Write(std::FILE* out) const {
   auto put = [out](const void* bytes, std::size_t size) { return std::fwrite(bytes, 1, size, out) == size; };
   if (!put(head.data(), head.size())) return false;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const std::string open = "<script type=\"application/octet-stream\" id=\"ostrel-data-" + std::to_string(b) + "\">";
+    const std::string open =
+        "<script type=\"application/octet-stream\" id=\"ostrel-data-" + std::to_string(b) + "\">";
     if (!put(open.data(), open.size())) return false;
     const auto* bytes = static_cast<const std::uint8_t*>(blocks[b].bytes);
     for (std::size_t at = 0; at < blocks[b].size; at += kPieceBytes) {

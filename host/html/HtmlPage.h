@@ -43,7 +43,7 @@ private:
   std::vector<ViewerMesh> meshes;
   std::vector<std::vector<std::uint8_t>> colours;
   std::vector<Block> blocks;
-  std::string head, tail;  // the text before the blocks and after them
+  std::string head, tail;           // the text before the blocks and after them
   std::unique_ptr<char[]> encoded;  // room for a piece of a block in base64
   std::int64_t drawn = 0;
 };

@@ -43,13 +43,25 @@ std::string EscapeHtml(std::string_view text) {
     const std::uint8_t c = std::uint8_t(text[at]);
     if (c < 0x80) {
       switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&#39;";
+          break;
         case '\t':
-        case '\n': out += char(c); break;
+        case '\n':
+          out += char(c);
+          break;
         default:
           if (c < 0x20 || c == 0x7F)
             out += kReplacement;

@@ -33,7 +33,8 @@ void ForChunks(std::size_t count, unsigned threads, Step step) {
   const unsigned wanted = threads ? threads : HardwareThreads();
   RunOnThreads(unsigned(std::max<std::size_t>(1, std::min<std::size_t>(wanted, chunks))), [&] {
     try {
-      for (std::size_t c; (c = next.fetch_add(1)) < chunks;) step(c, c * kChunk, std::min(count, (c + 1) * kChunk));
+      for (std::size_t c; (c = next.fetch_add(1)) < chunks;)
+        step(c, c * kChunk, std::min(count, (c + 1) * kChunk));
     } catch (...) {
       next.store(chunks);
       throw;
@@ -44,12 +45,8 @@ void ForChunks(std::size_t count, unsigned threads, Step step) {
 class MeshBuilder {
 public:
   MeshBuilder(const pObject& object, const ViewerFit& fit, unsigned threads)
-      : object(object),
-        fit(fit),
-        threads(threads),
-        points(object.vertices->GetItems()),
-        vertexCount(object.vertices->CountItems()),
-        faceCount(object.faces.CountItems()) {}
+      : object(object), fit(fit), threads(threads), points(object.vertices->GetItems()),
+        vertexCount(object.vertices->CountItems()), faceCount(object.faces.CountItems()) {}
 
 private:
   bool Drawn(const pFace& face) const {
@@ -150,7 +147,8 @@ private:
         }
         auto corner = [&](std::int32_t k) {
           *out++ = std::uint32_t(index[k]);
-          if (normalOut) *normalOut++ = blended ? (corners ? corners->Packed(f, k) : CornerNormals::kNoNormal) : own;
+          if (normalOut)
+            *normalOut++ = blended ? (corners ? corners->Packed(f, k) : CornerNormals::kNoNormal) : own;
         };
         auto triangle = [&](std::int32_t a, std::int32_t b, std::int32_t d) {
           corner(a);
@@ -192,8 +190,8 @@ private:
       for (std::size_t c = from; c < to; ++c) {
         std::uint32_t* slot = &lowest[triangles[c]];
         std::uint32_t seen = __atomic_load_n(slot, __ATOMIC_RELAXED);
-        while (std::uint32_t(c) < seen &&
-               !__atomic_compare_exchange_n(slot, &seen, std::uint32_t(c), true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+        while (std::uint32_t(c) < seen && !__atomic_compare_exchange_n(slot, &seen, std::uint32_t(c), true,
+                                                                       __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
         }
       }
     });

@@ -28,13 +28,13 @@ struct ViewerFit {
 // remapped. A polygon of more than kBlendedCorners corners has its own
 // normal at each corner, as the renderer lights it.
 struct ViewerMesh {
-  bool pointCloud = false;                // no faces: the points are drawn
-  std::vector<std::uint32_t> triangles;   // three vertex indices a triangle
-  std::vector<std::uint32_t> normals;     // packed (CornerNormals::Pack), per render vertex; empty without faces
+  bool pointCloud = false;               // no faces: the points are drawn
+  std::vector<std::uint32_t> triangles;  // three vertex indices a triangle
+  std::vector<std::uint32_t> normals;  // packed (CornerNormals::Pack), per render vertex; empty without faces
   std::vector<std::uint32_t> extraVertices;  // render vertex N + k is a copy of vertex extraVertices[k]
-  std::vector<std::uint32_t> remap;       // pairs (corner c, render vertex): triangles[c] is drawn with it
+  std::vector<std::uint32_t> remap;          // pairs (corner c, render vertex): triangles[c] is drawn with it
   std::int64_t drawnFaces = 0;
-  const pMaterial* material = nullptr;    // the first drawn face's; null when it has none or none is drawn
+  const pMaterial* material = nullptr;  // the first drawn face's; null when it has none or none is drawn
 };
 
 // Builds the mesh on `threads` threads (0: one per hardware thread); the

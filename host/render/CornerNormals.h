@@ -58,7 +58,9 @@ public:
   // the faces around have no area.
   Vec3 At(std::int32_t f, std::int32_t k) const { return Unpack(Packed(f, k)); }
   // The same, packed; kNoNormal where At gives zero.
-  std::uint32_t Packed(std::int32_t f, std::int32_t k) const { return normals[std::size_t(cornerStart[f]) + k]; }
+  std::uint32_t Packed(std::int32_t f, std::int32_t k) const {
+    return normals[std::size_t(cornerStart[f]) + k];
+  }
 
   // A unit vector in 32 bits (octahedral mapping, 16 bits a coordinate).
   static std::uint32_t Pack(Vec3 unit);

@@ -341,12 +341,12 @@ private:
         of.push_back(&o);
       }
     if (jobs.empty()) return;
-    ::MakeCornerNormals(jobs, settings.threads, [&](std::size_t job, std::int32_t, const pFace& face, Vec3& normal) {
-      const ObjectWork& o = *of[job];
-      if (!Blended(o, &face)) return false;
-      normal = AreaNormal(o, face);
+    auto takesPart = [&](std::size_t job, std::int32_t, const pFace& face, Vec3& normal) {
+      if (!Blended(*of[job], &face)) return false;
+      normal = AreaNormal(*of[job], face);
       return true;
-    });
+    };
+    ::MakeCornerNormals(jobs, settings.threads, takesPart);
   }
 
   void Draw(const ObjectWork& o, std::int32_t from, std::int32_t to, VisibilityBuffer& visible,

@@ -1,19 +1,25 @@
 // Tests - base64 as the page's blocks carry it: RFC 4648's vectors, every padding, every byte, threads.
-#include <gtest/gtest.h>
+#include "Base64.h"
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "Base64.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(Base64, EncodesTheRfcVectorsWithPadding) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\xfd", "//79"},
   };
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(EncodeBase64(bytes), text) << bytes;

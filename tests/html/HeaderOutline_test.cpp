@@ -1,9 +1,9 @@
 // Tests - the header outline the page's panel lists: elements with their properties, and where it stops.
-#include <gtest/gtest.h>
+#include "HeaderOutline.h"
 
 #include <string>
 
-#include "HeaderOutline.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,7 +34,8 @@ TEST(HeaderOutline, ListsElementsAndPropertiesUpToTheEndOfTheHeader) {
 
 TEST(HeaderOutline, StopsAfterItsItemLimit) {
   std::string text = "ply\n";
-  for (std::size_t i = 0; i < HeaderOutline::kMaxItems + 5; ++i) text += "element e" + std::to_string(i) + " 1\n";
+  for (std::size_t i = 0; i < HeaderOutline::kMaxItems + 5; ++i)
+    text += "element e" + std::to_string(i) + " 1\n";
   const HeaderOutline outline = OutlineHeader(text + "end_header\n");
   EXPECT_EQ(outline.elements.size(), HeaderOutline::kMaxItems);
   EXPECT_TRUE(outline.cut);

@@ -1,10 +1,10 @@
 // Tests - input text escaped for the page: markup, quotes, control bytes and bytes that are not UTF-8.
-#include <gtest/gtest.h>
+#include "HtmlText.h"
 
 #include <string>
 #include <vector>
 
-#include "HtmlText.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,14 +1,15 @@
-// Tests - the viewer's mesh: faces split as the renderer splits them, faces left out, normals from the file or
-// made with creases, and the extra render vertices the creases take.
-#include <gtest/gtest.h>
+// Tests - the viewer's mesh: faces split as the renderer splits them, faces left out, normals from the file
+// or made with creases, and the extra render vertices the creases take.
+#include "ViewerMesh.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "CornerNormals.h"
-#include "ViewerMesh.h"
 #include "render/RenderScenes.h"
 
 namespace {
@@ -131,9 +132,9 @@ TEST(ViewerMesh, FileNormalsAreUsedAsGivenOnePerVertex) {
   test.AddFace({0, 1, 2});
   test.Prepare();
   const ViewerMesh mesh = MeshOf(test.Scene());
-  EXPECT_EQ(mesh.normals, (std::vector<std::uint32_t>{CornerNormals::Pack(Vec3(0, 0, 1)),
-                                                      CornerNormals::Pack(Vec3(0.6f, 0.8f, 0)),
-                                                      CornerNormals::kNoNormal}));
+  EXPECT_EQ(mesh.normals,
+            (std::vector<std::uint32_t>{CornerNormals::Pack(Vec3(0, 0, 1)),
+                                        CornerNormals::Pack(Vec3(0.6f, 0.8f, 0)), CornerNormals::kNoNormal}));
   EXPECT_TRUE(mesh.extraVertices.empty());
 }
 
