@@ -1,8 +1,8 @@
 // Tests - ostrel --html: the page written for the bundled models, its blocks decoded by the test, the file
 // name escaped, and the command lines and outputs it refuses.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,15 +26,18 @@ struct PageArray {
 
 PageArray ArrayOf(const std::string& page, const std::string& name) {
   PageArray array;
-  std::smatch match;
-  const std::regex listed("\"" + name +
-                          "\": \\{\"block\": (\\d+), \"type\": \"(\\w+)\", \"count\": (\\d+)\\}");
-  if (!std::regex_search(page, match, listed)) return array;
+  const std::size_t at = page.find("\"" + name + "\": {\"block\": ");
+  if (at == std::string::npos) return array;
+  unsigned block = 0;
+  char type[16] = "";
+  if (std::sscanf(page.c_str() + at + 1 + name.size(),
+                  "\": {\"block\": %u, \"type\": \"%15[a-z0-9]\", \"count\": %zu}", &block, type,
+                  &array.count) != 3)
+    return array;
   array.listed = true;
-  array.type = match[2];
-  array.count = std::stoul(match[3]);
+  array.type = type;
   const std::string open =
-      "<script type=\"application/octet-stream\" id=\"ostrel-data-" + match[1].str() + "\">";
+      "<script type=\"application/octet-stream\" id=\"ostrel-data-" + std::to_string(block) + "\">";
   const std::size_t from = page.find(open);
   if (from == std::string::npos) return array;
   const std::size_t begin = from + open.size(), end = page.find("</script>", begin);
