@@ -98,14 +98,19 @@ private:
     std::vector<std::int32_t> firstDrawn(chunks, -1);
     std::vector<std::int64_t> drawn(chunks, 0);
     ForChunks(std::size_t(faceCount), threads, [&](std::size_t c, std::size_t from, std::size_t to) {
+      // Counted in locals: the chunks' counts share cache lines.
       std::uint64_t triangles = 0;
+      std::int64_t faces = 0;
+      std::int32_t first = -1;
       for (std::size_t f = from; f < to; ++f) {
         const pFace* face = object.faces[std::int32_t(f)];
         if (!face || !Drawn(*face)) continue;
-        if (firstDrawn[c] < 0) firstDrawn[c] = std::int32_t(f);
-        ++drawn[c];
+        if (first < 0) first = std::int32_t(f);
+        ++faces;
         triangles += std::uint64_t(face->count - 2);
       }
+      firstDrawn[c] = first;
+      drawn[c] = faces;
       chunkStart[c + 1] = triangles;
     });
     bool found = false;
