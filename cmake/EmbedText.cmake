@@ -29,6 +29,11 @@ foreach(pair "SCRIPT;script;</script" "STYLE;style;</style")
     message(FATAL_ERROR "${${file_var}} holds \"${closing}\", which would end its element in the page")
   endif()
 endforeach()
+# In a script element "<!--" can make the parser pass over the closing tag.
+string(FIND "${script}" "<!--" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "${SCRIPT} holds \"<!--\", which can hide the end of its element in the page")
+endif()
 
 # The policy names the script by the base64 of its raw SHA-256 digest;
 # CMake gives the digest in hex: three bytes (six hex digits) make four
