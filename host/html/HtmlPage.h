@@ -1,5 +1,5 @@
 // ostrel's HTML page - a scene as one self-contained page: the panel, the scene's JSON, the arrays as
-// base64 blocks, the embedded viewer (the layout is CONTRACT.md's).
+// base64 blocks, the embedded viewer (the layout is PAGE.md's).
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,7 @@ struct ViewerFit {
   float scale = 1;
 };
 
-// The arrays of the page's object (see CONTRACT.md). The object's faces with
+// The arrays of the page's object (see PAGE.md). The object's faces with
 // three vertices or more, all of the object's own, are split into triangles
 // as the renderer splits them: triangles as they are, polygons of up to
 // kEarClipCorners ear-clipped, larger ones fanned. Normals, for an object
