@@ -1,0 +1,2 @@
+/* The viewer's script: a placeholder until the viewer lands. */
+document.documentElement.dataset.state = 'ready';
