@@ -48,15 +48,16 @@ function fileColours(plyPath) {
 }
 
 // The image against ostrel --png's of the file at its size from the same viewpoint: the model covers the same
-// pixels, in the same colours but for the edges' antialiasing and the two renderers' rounding.
+// pixels, in the same colours but for the edges' antialiasing and the two renderers' rounding (on the
+// development machine the overlap is above 0.99 and the colours differ by less than 1 in the mean).
 function assertLikePng(image, plyPath, background, view = null) {
   const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}-${view ?? 'default'}.png`);
   const viewArgs = view ? ['--view', view] : [];
   runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...viewArgs, plyPath]);
   const png = PNG.sync.read(fs.readFileSync(pngPath));
   const { overlap, meanDifference } = modelComparison(image, png, background);
-  assert.ok(overlap > 0.9, `the model covers other pixels than with --png: overlap ${overlap.toFixed(3)}`);
-  assert.ok(meanDifference < 16, `colours differ from --png's by ${meanDifference.toFixed(1)} in the mean`);
+  assert.ok(overlap > 0.97, `the model covers other pixels than with --png: overlap ${overlap.toFixed(3)}`);
+  assert.ok(meanDifference < 4, `colours differ from --png's by ${meanDifference.toFixed(1)} in the mean`);
 }
 
 describe('every sample is drawn', () => {

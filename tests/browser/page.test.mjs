@@ -132,11 +132,14 @@ describe('the embedded arrays are the file\'s', () => {
       const points = columns(vertex, ['x', 'y', 'z']).flat();
       assert.deepEqual(found.pointBits, Array.from(new Uint32Array(new Float32Array(points).buffer)));
 
-      // The fit puts every point inside the unit sphere, and fills it.
+      // The fit takes the bounding box into the unit sphere, corners on it, and so every point inside.
       const { centre, scale } = found.fit;
       const fitted = (p) => Math.hypot(...p.map((c, k) => (c - centre[k]) * scale));
-      const radius = Math.max(...columns(vertex, ['x', 'y', 'z']).map(fitted));
-      assert.ok(radius <= 1 + 1e-6 && radius > 0.9, `the fit's largest radius is ${radius}`);
+      const xyz = columns(vertex, ['x', 'y', 'z']);
+      const low = [0, 1, 2].map((k) => Math.min(...xyz.map((p) => p[k])));
+      const high = [0, 1, 2].map((k) => Math.max(...xyz.map((p) => p[k])));
+      for (const corner of [low, high]) assert.ok(Math.abs(fitted(corner) - 1) < 1e-6, `at ${fitted(corner)}`);
+      assert.ok(Math.max(...xyz.map(fitted)) <= 1 + 1e-6);
 
       // Triangles: face by face, in the file's order, corners - 2 triangles of the face's own corners that
       // keep its winding.
