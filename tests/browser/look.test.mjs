@@ -50,10 +50,10 @@ function fileColours(plyPath) {
 // The image against ostrel --png's of the file at its size from the same viewpoint: the model covers the same
 // pixels, in the same colours but for the edges' antialiasing and the two renderers' rounding (on the
 // development machine the overlap is above 0.99 and the colours differ by less than 1 in the mean).
-function assertLikePng(image, plyPath, background, view = null) {
-  const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}-${view ?? 'default'}.png`);
-  const viewArgs = view ? ['--view', view] : [];
-  runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...viewArgs, plyPath]);
+// `pngArgs` are further options of ostrel --png: --view, --flat, --winding.
+function assertLikePng(image, plyPath, background, pngArgs = []) {
+  const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}${pngArgs.join('')}.png`);
+  runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...pngArgs, plyPath]);
   const png = PNG.sync.read(fs.readFileSync(pngPath));
   const { overlap, meanDifference } = modelComparison(image, png, background);
   assert.ok(overlap > 0.97, `the model covers other pixels than with --png: overlap ${overlap.toFixed(3)}`);
@@ -123,7 +123,7 @@ describe('the viewpoint of the URL', () => {
       const { page } = await openViewer(browser, writePage(plyPath, folder), { hash: `#view=${view}` });
       try {
         const scene = await page.evaluate(() => window.ostrelViewer.scene);
-        assertLikePng(await canvasImage(page), plyPath, backgroundBytes(scene), view);
+        assertLikePng(await canvasImage(page), plyPath, backgroundBytes(scene), ['--view', view]);
       } finally {
         await page.close();
       }
@@ -151,6 +151,38 @@ describe('the viewpoint of the URL', () => {
           }, changedTo);
         }
         assert.equal(differingShare(await canvasImage(page), images[expected], 1), 0);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+describe('the shading keys', () => {
+  // f and b draw what --flat and --winding draw (the vase's open mouth shows its inside, seen from behind); w
+  // adds edges. Each is undone by pressing it again.
+  const keys = [
+    ['f', 'torus.ply', ['--flat']],
+    ['b', 'vase.ply', ['--winding']],
+    ['w', 'cube.ply', null],
+  ];
+  for (const [key, name, pngArgs] of keys) {
+    test(`${key} on ${name}`, async () => {
+      const plyPath = path.join(examplesDir, name);
+      const { page, events } = await openViewer(browser, writePage(plyPath, folder));
+      try {
+        const first = await canvasImage(page);
+        await page.keyboard.press(key);
+        const toggled = await canvasImage(page);
+        assert.ok(differingShare(first, toggled, 8) > 0.002, 'the image did not change');
+        if (pngArgs) {
+          const scene = await page.evaluate(() => window.ostrelViewer.scene);
+          assertLikePng(toggled, plyPath, backgroundBytes(scene), pngArgs);
+        }
+        await page.keyboard.press(key);
+        const again = await canvasImage(page);
+        assert.equal(differingShare(first, again, 1), 0, 'pressed again, the image is not the first');
+        assertQuiet(events);
       } finally {
         await page.close();
       }

@@ -138,7 +138,9 @@ describe('the embedded arrays are the file\'s', () => {
       const xyz = columns(vertex, ['x', 'y', 'z']);
       const low = [0, 1, 2].map((k) => Math.min(...xyz.map((p) => p[k])));
       const high = [0, 1, 2].map((k) => Math.max(...xyz.map((p) => p[k])));
-      for (const corner of [low, high]) assert.ok(Math.abs(fitted(corner) - 1) < 1e-6, `at ${fitted(corner)}`);
+      for (const corner of [low, high]) {
+        assert.ok(Math.abs(fitted(corner) - 1) < 1e-6, `a corner at ${fitted(corner)}`);
+      }
       assert.ok(Math.max(...xyz.map(fitted)) <= 1 + 1e-6);
 
       // Triangles: face by face, in the file's order, corners - 2 triangles of the face's own corners that
