@@ -50,13 +50,13 @@ function fileColours(plyPath) {
 // The image against ostrel --png's of the file at its size from the same viewpoint: the model covers the same
 // pixels, in the same colours but for the edges' antialiasing and the two renderers' rounding (on the
 // development machine the overlap is above 0.99 and the colours differ by less than 1 in the mean).
-// `pngArgs` are further options of ostrel --png: --view, --flat, --winding.
-function assertLikePng(image, plyPath, background, pngArgs = []) {
+// `pngArgs` are further options of ostrel --png: --view, --flat, --winding. `least` is the overlap required.
+function assertLikePng(image, plyPath, background, pngArgs = [], least = 0.97) {
   const pngPath = path.join(folder, `${path.basename(plyPath, '.ply')}${pngArgs.join('')}.png`);
   runOstrel(['--quiet', '--png', pngPath, '--size', `${image.width}x${image.height}`, ...pngArgs, plyPath]);
   const png = PNG.sync.read(fs.readFileSync(pngPath));
   const { overlap, meanDifference } = modelComparison(image, png, background);
-  assert.ok(overlap > 0.97, `the model covers other pixels than with --png: overlap ${overlap.toFixed(3)}`);
+  assert.ok(overlap > least, `the model covers other pixels than with --png: overlap ${overlap.toFixed(3)}`);
   assert.ok(meanDifference < 4, `colours differ from --png's by ${meanDifference.toFixed(1)} in the mean`);
 }
 
@@ -97,6 +97,28 @@ describe('every sample is drawn', () => {
         await page.close();
       }
     });
+  }
+});
+
+test('a point cloud (the torus without its faces) is drawn as ostrel --png draws it', async () => {
+  const torus = readAsciiPly(path.join(examplesDir, 'torus.ply'));
+  const vertex = torus.elements.find((element) => element.name === 'vertex');
+  const header = 'ply\nformat ascii 1.0\nelement vertex ' + vertex.count + '\n' +
+                 'property float x\nproperty float y\nproperty float z\nend_header\n';
+  const plyPath = path.join(folder, 'torus_points.ply');
+  fs.writeFileSync(plyPath, header + vertex.rows.map((row) => row.join(' ')).join('\n') + '\n');
+  const { page, events } = await openViewer(browser, writePage(plyPath, folder));
+  try {
+    const scene = await page.evaluate(() => window.ostrelViewer.scene);
+    assert.equal(scene.objects[0].pointCloud, true);
+    const image = await canvasImage(page);
+    const background = backgroundBytes(scene);
+    assert.ok(modelPixels(image, background).length > 0.01 * image.width * image.height);
+    // Discs of one or two pixels' radius, mostly edge: 0.96 here.
+    assertLikePng(image, plyPath, background, [], 0.93);
+    assertQuiet(events);
+  } finally {
+    await page.close();
   }
 });
 
