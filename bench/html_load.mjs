@@ -6,8 +6,8 @@
 //
 // A FILE.ply is written with `ostrel --quiet --html` (timed, --runs times) into a scratch folder; a FILE.html
 // is taken as it is. Each page is then loaded --runs times, each in a fresh tab of one browser, and turned
-// once. Medians are shown. The browser renders with SwiftShader (on the CPU), as the browser tests do, so the
-// load and frame times are those of a machine without a GPU.
+// round once in --turns steps, in the first tab. Medians are shown. The browser renders with SwiftShader (on
+// the CPU), as the browser tests do, so the load and frame times are those of a machine without a GPU.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -23,7 +23,7 @@ const { values: options, positionals: files } = parseArgs({
   options: {
     runs: { type: 'string', default: '5' },
     size: { type: 'string', default: '1024x768' },
-    turns: { type: 'string', default: '36' },
+    turns: { type: 'string', default: '12' },
     ostrel: { type: 'string', default: path.join(root, 'build/release/host/ostrel') },
     chromium: { type: 'string', default: process.env.OSTREL_CHROMIUM || '/usr/bin/chromium' },
     help: { type: 'boolean', short: 'h', default: false },
@@ -110,7 +110,7 @@ function turn(steps) {
   })();
 }
 
-async function loadPage(browser, pagePath) {
+async function loadPage(browser, pagePath, steps) {
   const tab = await browser.newPage({ viewport: { width, height } });
   try {
     await tab.addInitScript(watchState);
@@ -118,7 +118,7 @@ async function loadPage(browser, pagePath) {
     await tab.waitForFunction(() => window.__ostrelBench, null, { timeout: 600000, polling: 50 });
     const found = await tab.evaluate(() => ({ ...window.__ostrelBench, loadMs: window.ostrelViewer.loadMs }));
     if (found.state !== 'ready') throw new Error(`${pagePath}: ${await tab.textContent('#message')}`);
-    return { ...found, frames: await tab.evaluate(turn, turns) };
+    return { ...found, frames: steps ? await tab.evaluate(turn, steps) : [] };
   } finally {
     await tab.close();
   }
@@ -142,7 +142,7 @@ try {
       write = format(median(written.times));
     }
     const loads = [];
-    for (let run = 0; run < runs; ++run) loads.push(await loadPage(browser, page));
+    for (let run = 0; run < runs; ++run) loads.push(await loadPage(browser, page, run === 0 ? turns : 0));
     const frames = loads.flatMap((load) => load.frames);
     const row = [
       path.basename(file).padEnd(24),
