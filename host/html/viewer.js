@@ -18,6 +18,7 @@
   const degree = Math.PI / 180;
 
   function fail(reason) {
+    canvas.style.visibility = "hidden";
     message.textContent = reason;
     message.hidden = false;
     root.dataset.state = "error";
@@ -41,12 +42,15 @@
 
   const kTypes = { float32: Float32Array, uint8: Uint8Array, uint32: Uint32Array };
 
-  // An object's arrays as embedded, each checked to hold exactly its count; absent ones are null.
-  function arraysOf(index) {
+  const kArrays = ["points", "colours", "normals", "triangles", "extraVertices", "remap"];
+
+  // An object's arrays (all, or those named) as embedded, each checked to hold exactly its count;
+  // absent ones are null. Decoded afresh on each call: the page keeps only the GPU's copies.
+  function arraysOf(index, names = kArrays) {
     const o = scene.objects[index];
     if (!o) throw new RangeError("no object " + index);
     const out = {};
-    for (const name of ["points", "colours", "normals", "triangles", "extraVertices", "remap"]) {
+    for (const name of names) {
       const d = o[name];
       out[name] = null;
       if (!d) continue;
@@ -280,7 +284,7 @@ void main() {
   // triangles (they index the points, the first N render vertices), over the object's position buffer.
   function linesOf(object) {
     if (!object.lines) {
-      const t = arraysOf(object.index).triangles, lines = new Uint32Array(2 * t.length);
+      const t = arraysOf(object.index, ["triangles"]).triangles, lines = new Uint32Array(2 * t.length);
       for (let i = 0, j = 0; i < t.length; i += 3, j += 6) {
         lines[j] = lines[j + 5] = t[i];
         lines[j + 1] = lines[j + 2] = t[i + 1];
@@ -361,14 +365,16 @@ void main() {
     return m;
   }
 
-  // The canvas's size in device pixels, as the window shows it.
+  // The canvas's size in device pixels, as the window shows it; true when it changed.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(canvas.clientWidth * ratio)), height = Math.max(1, Math.round(canvas.clientHeight * ratio));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
+      return true;
     }
+    return false;
   }
 
   // The disc radius of point clouds in device pixels, as SceneRenderer: a 256th of the smaller side,
@@ -446,8 +452,9 @@ void main() {
       const key = m && (m[2] in toggles || m[2] === "r") ? m[2] : null;
       const item = document.createElement(key ? "button" : "span");
       if (key) {
+        // "double-click or r fit": the alternative stays text, the key and its word are the button.
+        if (m[1]) help.append(m[1]);
         item.type = "button";
-        item.append(m[1] || "");
         const kbd = document.createElement("kbd");
         kbd.textContent = key;
         item.append(kbd, " " + m[3]);
@@ -523,8 +530,19 @@ void main() {
     redraw();
   }
 
+  let lastTap = null;  // a touch's time and place, for double taps (touch gives no dblclick everywhere)
+
   function listen() {
     canvas.addEventListener("pointerdown", (e) => {
+      if (e.pointerType === "touch" && !pointers.size) {
+        const tap = { t: e.timeStamp, x: e.clientX, y: e.clientY };
+        if (lastTap && tap.t - lastTap.t < 300 && Math.hypot(tap.x - lastTap.x, tap.y - lastTap.y) < 30) {
+          press("r");
+          lastTap = null;
+        } else {
+          lastTap = tap;
+        }
+      }
       canvas.setPointerCapture(e.pointerId);
       pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, pan: e.button === 2 || e.button === 1 || e.shiftKey });
       begin();
@@ -566,10 +584,11 @@ void main() {
       press("r");
     });
     // Drawn at once when the size changes, before the browser shows the cleared canvas.
-    new ResizeObserver(() => {
-      fitCanvas();
-      draw();
-    }).observe(canvas);
+    const resized = () => {
+      if (fitCanvas()) draw();
+    };
+    new ResizeObserver(resized).observe(canvas);
+    window.addEventListener("resize", resized);  // the pixel ratio may change alone (browser zoom)
     canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
     canvas.addEventListener("webglcontextrestored", () => {
       try {
@@ -585,7 +604,7 @@ void main() {
 
   const hooks = {
     scene: null,
-    arrays: arraysOf,
+    arrays: (index) => arraysOf(index),
     view: () => ({ ...view, target: [...view.target] }),
     loadMs: null,
     // Sets the viewpoint as ostrel's --view does (target and distance as fitted) and draws at once.
@@ -599,6 +618,8 @@ void main() {
   try {
     scene = hooks.scene = JSON.parse($("ostrel-scene").textContent);
     window.ostrelViewer = hooks;
+    const b = (scene.background || [0, 0, 0]).map((c) => Math.round(Math.min(1, Math.max(0, c)) * 255));
+    document.body.style.background = `rgb(${b.join(",")})`;
     // The blocks are little-endian, as every machine WebGL runs on.
     if (new Uint8Array(new Uint32Array([1]).buffer)[0] !== 1) throw new Error("a big-endian machine");
     for (const d of document.querySelectorAll("#panel details")) d.open = false;
