@@ -28,8 +28,8 @@
 
   let scene = null;
 
-  // One block's bytes. Uint8Array.fromBase64 decodes natively; the fallback's loop over atob's string is
-  // what older browsers do fastest.
+  // One block's bytes: Uint8Array.fromBase64 where the browser has it (it skips the binary string),
+  // else atob and a loop over its characters.
   function bytesOf(block) {
     const el = $("ostrel-data-" + block);
     if (!el) throw new Error("data block " + block + " is missing");
@@ -243,7 +243,7 @@ void main() {
       const triangles = r.indices && !o.pointCloud ? r.indices.length : 0;
       if (triangles) buffer(gl.ELEMENT_ARRAY_BUFFER, r.indices);
       gl.bindVertexArray(null);
-      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, hasNormals: !!r.normals, lines: null };
+      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, lines: null };
     });
     // Attributes an object lacks read these constants: no colour, and no normal (the face's is used).
     gl.vertexAttrib4f(1, 0, 0, 0, 1);
@@ -271,9 +271,6 @@ void main() {
     gl.uniform1f(uniforms.uFill, scene.fill ?? 0.4);
     gl.uniform1f(uniforms.uEyeLight, scene.eyeLight ?? 0.85);
     const b = scene.background || [0, 0, 0];
-    // Lines dark on a light model, light on a dark one would need the surface's colour; a dark grey
-    // reads on every material but the darkest.
-    gl.uniform3fv(uniforms.uLine, [0.08, 0.08, 0.1]);
     gl.clearColor(b[0], b[1], b[2], 1);
     const fit = scene.fit || { centre: [0, 0, 0], scale: 1 };
     gl.uniform3fv(uniforms.uCentre, fit.centre);
@@ -315,7 +312,11 @@ void main() {
   // `#view=AZ,EL` (degrees, as ostrel's --view), or null when the fragment has none or a bad one.
   function hashView() {
     for (const part of location.hash.replace(/^#/, "").split("&")) {
-      const m = /^view=([^,]+),([^,]+)$/.exec(decodeURIComponent(part));
+      let text = part;
+      try {
+        text = decodeURIComponent(part);
+      } catch {}  // a malformed escape: the part as it stands (and so most likely ignored)
+      const m = /^view=([^,]+),([^,]+)$/.exec(text);
       if (!m) continue;
       const azimuth = Number(m[1]), elevation = Number(m[2]);
       if (Math.abs(azimuth) <= 360 && Math.abs(elevation) <= 90) return { azimuth, elevation };
@@ -408,6 +409,9 @@ void main() {
       gl.uniform3fv(uniforms.uSpecular, m.specular || [0.3, 0.3, 0.3]);
       gl.uniform1f(uniforms.uFactor, m.factor ?? 20);
       gl.uniform1i(uniforms.uHasColour, object.hasColour);
+      // Wireframe lines dark, but light on a dark material (vertex colours count as light: most are).
+      const d = m.diffuse || [0.6, 0.6, 0.6], dark = !object.hasColour && 0.3 * d[0] + 0.59 * d[1] + 0.11 * d[2] < 0.15;
+      gl.uniform3fv(uniforms.uLine, dark ? [0.85, 0.85, 0.85] : [0.08, 0.08, 0.1]);
       gl.bindVertexArray(object.vao);
       if (object.o.pointCloud) {
         gl.uniform1i(uniforms.uMode, 2);
