@@ -452,18 +452,20 @@ void main() {
     help.textContent = "";
     parts.forEach((text, i) => {
       if (i) help.append(" · ");
-      const m = /^(?:(.*\bor )?([a-z]) )(.*)$/.exec(text);
+      // Each item is kept on one line; the line breaks between items.
+      const item = document.createElement("span");
+      const m = /^(.*\bor )?([a-z]) (.*)$/.exec(text);
       const key = m && (m[2] in toggles || m[2] === "r") ? m[2] : null;
-      const item = document.createElement(key ? "button" : "span");
       if (key) {
         // "double-click or r fit": the alternative stays text, the key and its word are the button.
-        if (m[1]) help.append(m[1]);
-        item.type = "button";
+        const button = document.createElement("button");
+        button.type = "button";
         const kbd = document.createElement("kbd");
         kbd.textContent = key;
-        item.append(kbd, " " + m[3]);
-        item.addEventListener("click", () => press(key));
-        helpItems[key] = item;
+        button.append(kbd, " " + m[3]);
+        button.addEventListener("click", () => press(key));
+        helpItems[key] = button;
+        item.append(m[1] || "", button);
       } else {
         item.textContent = text;
       }
