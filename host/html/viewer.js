@@ -96,8 +96,9 @@
         if (remap.length % 2) throw new Error("remap: odd count");
         indices = indices.slice();
         for (let i = 0; i < remap.length; i += 2) {
-          if (remap[i] >= indices.length || remap[i + 1] >= count) throw new Error("remap: index out of range");
-          indices[remap[i]] = remap[i + 1];
+          const corner = remap[i], vertex = remap[i + 1];
+          if (corner >= indices.length || vertex >= count) throw new Error("remap: index out of range");
+          indices[corner] = vertex;
         }
       }
     }
@@ -121,7 +122,7 @@ vec3 unpack(uint p) {
   if (p == 0x80008000u) return vec3(0);
   float u = float(int(p) >> 16) / 32767.0, v = float(int(p << 16) >> 16) / 32767.0;
   vec3 n = vec3(u, v, 1.0 - abs(u) - abs(v));
-  if (n.z < 0.0) n.xy = vec2((1.0 - abs(v)) * (u >= 0.0 ? 1.0 : -1.0), (1.0 - abs(u)) * (v >= 0.0 ? 1.0 : -1.0));
+  if (n.z < 0.0) n.xy = (1.0 - abs(n.yx)) * vec2(u >= 0.0 ? 1.0 : -1.0, v >= 0.0 ? 1.0 : -1.0);
   return normalize(n);
 }
 
@@ -306,7 +307,8 @@ void main() {
 
   function defaultView() {
     const v = scene.view || {};
-    return { azimuth: Number.isFinite(v.azimuth) ? v.azimuth : -30, elevation: Number.isFinite(v.elevation) ? v.elevation : 20 };
+    const azimuth = Number.isFinite(v.azimuth) ? v.azimuth : -30;
+    return { azimuth, elevation: Number.isFinite(v.elevation) ? v.elevation : 20 };
   }
 
   // `#view=AZ,EL` (degrees, as ostrel's --view), or null when the fragment has none or a bad one.
@@ -369,7 +371,8 @@ void main() {
   // The canvas's size in device pixels, as the window shows it; true when it changed.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(canvas.clientWidth * ratio)), height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -410,7 +413,8 @@ void main() {
       gl.uniform1f(uniforms.uFactor, m.factor ?? 20);
       gl.uniform1i(uniforms.uHasColour, object.hasColour);
       // Wireframe lines dark, but light on a dark material (vertex colours count as light: most are).
-      const d = m.diffuse || [0.6, 0.6, 0.6], dark = !object.hasColour && 0.3 * d[0] + 0.59 * d[1] + 0.11 * d[2] < 0.15;
+      const d = m.diffuse || [0.6, 0.6, 0.6];
+      const dark = !object.hasColour && 0.3 * d[0] + 0.59 * d[1] + 0.11 * d[2] < 0.15;
       gl.uniform3fv(uniforms.uLine, dark ? [0.85, 0.85, 0.85] : [0.08, 0.08, 0.1]);
       gl.bindVertexArray(object.vao);
       if (object.o.pointCloud) {
@@ -500,10 +504,12 @@ void main() {
     gesture = { list: list.map((p) => ({ ...p })), view: { ...view, target: [...view.target] } };
   }
 
+  const smallerSide = () => Math.max(1, Math.min(canvas.clientWidth, canvas.clientHeight));  // CSS pixels
+
   // Moves the target by a canvas offset in CSS pixels, so that the model follows the pointer.
   function pan(from, dx, dy) {
     const f = frame();
-    const perPixel = (2 * view.distance * kHalfTangent) / Math.max(1, Math.min(canvas.clientWidth, canvas.clientHeight));
+    const perPixel = (2 * view.distance * kHalfTangent) / smallerSide();
     view.target = from.map((t, k) => t - (f.right[k] * dx - f.up[k] * dy) * perPixel);
   }
 
@@ -519,7 +525,7 @@ void main() {
         pan(g.target, dx, dy);
       } else {
         // A drag across the smaller side turns the model half a turn.
-        const perPixel = 180 / Math.max(1, Math.min(canvas.clientWidth, canvas.clientHeight));
+        const perPixel = 180 / smallerSide();
         let azimuth = g.azimuth - dx * perPixel;
         azimuth -= 360 * Math.round(azimuth / 360);
         view.azimuth = azimuth;
@@ -550,7 +556,8 @@ void main() {
         }
       }
       canvas.setPointerCapture(e.pointerId);
-      pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, pan: e.button === 2 || e.button === 1 || e.shiftKey });
+      const pan = e.button === 2 || e.button === 1 || e.shiftKey;  // right, middle or shift
+      pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, pan });
       begin();
       e.preventDefault();
     });
@@ -611,7 +618,7 @@ void main() {
   const hooks = {
     scene: null,
     arrays: (index) => arraysOf(index),
-    view: () => ({ ...view, target: [...view.target] }),
+    view: () => view && { ...view, target: [...view.target] },
     loadMs: null,
     // Sets the viewpoint as ostrel's --view does (target and distance as fitted) and draws at once.
     setView(azimuth, elevation) {
