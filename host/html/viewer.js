@@ -146,7 +146,7 @@ in vec3 vWorld, vColour, vNormal;
 uniform int uMode, uLights;
 uniform bool uFlat, uWinding, uHasColour;
 uniform vec3 uEye, uAmbient, uDiffuse, uSpecular, uLightAmbient, uBack, uLine;
-uniform float uFactor, uFill, uEyeLight;
+uniform float uFactor, uFill, uEyeLight, uPointSize;
 uniform vec3 uToLight[${kMaxLights}], uLightDiffuse[${kMaxLights}], uLightSpecular[${kMaxLights}];
 out vec4 colour;
 
@@ -158,9 +158,9 @@ void main() {
     ambient = vColour * ((uAmbient.r + uAmbient.g + uAmbient.b) / 3.0);
   }
   if (uMode == 2) {
-    // A disc: its edge's coverage goes to the samples (alpha to coverage), so it is smooth too.
-    float r = length(gl_PointCoord - 0.5) * 2.0, edge = fwidth(r);
-    float alpha = 1.0 - smoothstep(1.0 - edge, 1.0, r);
+    // A disc of radius (uPointSize - 1) / 2 pixels: the sprite has half a pixel to spare all round for
+    // the edge, whose coverage goes to the samples (alpha to coverage), so that it is smooth too.
+    float alpha = clamp(uPointSize * (1.0 - 2.0 * length(gl_PointCoord - 0.5)) * 0.5, 0.0, 1.0);
     if (alpha <= 0.0) discard;
     colour = vec4(clamp(diffuse * uEyeLight + ambient * uLightAmbient, 0.0, 1.0), alpha);
     return;
@@ -402,7 +402,7 @@ void main() {
     gl.uniform3fv(uniforms.uEye, f.eye);
     gl.uniform1i(uniforms.uFlat, toggles.f);
     gl.uniform1i(uniforms.uWinding, toggles.b);
-    gl.uniform1f(uniforms.uPointSize, 2 * pointRadius(width, height));
+    gl.uniform1f(uniforms.uPointSize, 2 * pointRadius(width, height) + 1);
     gl.enable(gl.DEPTH_TEST);
     gl.depthFunc(gl.LEQUAL);
     for (const object of objects) {
