@@ -137,8 +137,8 @@ void main() {
   gl_PointSize = uPointSize;
 }`;
 
-  // Lighting::Shade per fragment in world space (see CONTRACT.md, "The look"); uMode 0 surfaces,
-  // 1 wireframe lines, 2 point discs.
+  // Lighting::Shade and ShadePoint of host/render/Lighting, per fragment in world space, with the normals
+  // and winding of SceneRenderer's Shade; uMode 0 surfaces, 1 wireframe lines, 2 point discs.
   const kFragment = `#version 300 es
 precision highp float;
 precision highp int;
