@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <unistd.h>
 
+#include "HeaderOutline.h"
+#include "HtmlPage.h"
 #include "InstalledAddOns.h"
 #include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
@@ -183,6 +186,28 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
   return true;
 }
 
+// Writes the scene as one interactive page. A scene with nothing to draw
+// still gets its page, and a line that says so.
+bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+  // The page's viewer, as the image's camera, looks at the unit sphere.
+  if (!scene.prepared) {
+    pSphere unitSphere(pPoint3(0, 0, 0), 1);
+    scene.Preprocess(&unitSphere, nullptr, 0, 1);
+  }
+  // The page is made whole before its file is opened: a failure to make it
+  // leaves no file behind.
+  std::unique_ptr<HtmlPage> page;
+  try {
+    page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(), ReadHeaderOutline(file)));
+  } catch (const std::bad_alloc&) {
+    Error(output, options.htmlPath, "out of memory making the page");
+    return false;
+  }
+  if (!WriteOutput(options.htmlPath, output, [&](std::FILE* out) { return page->Write(out); })) return false;
+  if (page->Drawn() == 0) Error(output, file, "nothing to draw");
+  return true;
+}
+
 // Reads the file with the first add-on that takes it, then writes the
 // outputs asked for. EXIT_ALL_READ when it was read in full and every output
 // written; EXIT_CUT_SHORT when the input ended inside its data (reported)
@@ -220,6 +245,7 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    if (!options.htmlPath.empty() && !ExportHtml(*scene, options, file, output)) return EXIT_SOME_FAILED;
     return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");

@@ -33,6 +33,7 @@ struct HostOptions {
   std::string objPath;  // where to write the object "main"; empty for no OBJ
   std::string pngPath;  // where to write the scene's image; empty for no image
   std::string plyPath;  // where to write the object "main" as PLY; empty for no PLY
+  std::string htmlPath;  // where to write the scene's interactive page; empty for no page
   PlyFormat plyFormat = PLY_FORMAT_BINARY_LITTLE_ENDIAN;
   // The image: --size, --view (azimuth and elevation), --flat and --winding.
   RenderSettings render;
@@ -42,7 +43,8 @@ struct HostOptions {
   // (one FILE only, not an input, can be created) go through it.
   std::vector<HostOutput> Outputs() const {
     std::vector<HostOutput> outputs;
-    for (HostOutput output : {HostOutput{"--obj", objPath}, HostOutput{"--ply", plyPath}, HostOutput{"--png", pngPath}})
+    for (HostOutput output : {HostOutput{"--obj", objPath}, HostOutput{"--ply", plyPath}, HostOutput{"--png", pngPath},
+                               HostOutput{"--html", htmlPath}})
       if (!output.path.empty()) outputs.push_back(std::move(output));
     return outputs;
   }

@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
       ->needs(png);
   app.add_flag("--flat", options.render.flat, "Shade each face flat, showing the facets")->needs(png);
   app.add_flag("--winding", options.render.winding, "Show faces seen from behind in red")->needs(png);
+  app.add_option("--html", options.htmlPath,
+                 "Write an interactive 3-D view of the scene as one self-contained HTML page")
+      ->type_name("OUT")
+      ->excludes(identify);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
   app.footer(
       "Exit status:\n"

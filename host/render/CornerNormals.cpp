@@ -8,8 +8,7 @@
 
 namespace {
 
-// A packed value no unit vector has: 16-bit coordinates run from -32767 up.
-constexpr std::uint32_t kNoNormal = 0x80008000u;
+constexpr std::uint32_t kNoNormal = CornerNormals::kNoNormal;
 
 const float kCreaseCosine = float(std::cos(CornerNormals::kCreaseDegrees * 3.14159265358979323846 / 180));
 

@@ -29,6 +29,9 @@ class CornerNormals {
 public:
   static constexpr float kCreaseDegrees = 60;
   static constexpr int kMaxGroups = 8;
+  // The packed value of no normal (a corner of a face without area): no
+  // unit vector packs to it, as 16-bit coordinates run from -32767 up.
+  static constexpr std::uint32_t kNoNormal = 0x80008000u;
 
   // Room for an object of this many faces and vertices; throws
   // std::bad_alloc when there is none.
@@ -53,7 +56,11 @@ public:
 
   // The unit normal at corner k of face f as given to AddFace; zero where
   // the faces around have no area.
-  Vec3 At(std::int32_t f, std::int32_t k) const { return Unpack(normals[std::size_t(cornerStart[f]) + k]); }
+  Vec3 At(std::int32_t f, std::int32_t k) const { return Unpack(Packed(f, k)); }
+  // The same, packed; kNoNormal where At gives zero.
+  std::uint32_t Packed(std::int32_t f, std::int32_t k) const {
+    return normals[std::size_t(cornerStart[f]) + k];
+  }
 
   // A unit vector in 32 bits (octahedral mapping, 16 bits a coordinate).
   static std::uint32_t Pack(Vec3 unit);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Camera.h"
+#include "CornerNormalPasses.h"
 #include "CornerNormals.h"
 #include "Lighting.h"
 #include "PolygonSplit.h"
@@ -43,7 +44,7 @@ constexpr std::int32_t kRowChunk = 16;
 // corners they are looked up there; a larger polygon's normal and mean
 // colour are kept from when it was drawn, so no sample costs more than a
 // few corners.
-constexpr std::int32_t kCornersAtPixel = 8;
+constexpr std::int32_t kCornersAtPixel = kBlendedCorners;
 // Points are discs of this fraction of the image's smaller side in radius,
 // at most so large that all of them together would cover the image this
 // many times, and never so small that they miss every sample.
@@ -332,32 +333,20 @@ private:
   // The corner normals of the objects that need them, in CornerNormals's
   // passes. An object whose corners outnumber 32-bit numbers is drawn flat.
   void MakeCornerNormals() {
-    bool any = false;
-    for (const ObjectWork& o : objects) any = any || o.corners;
-    if (!any) return;
-    ForChunks(itemChunks, [&](const Chunk& c, Scratch&) {
-      const ObjectWork& o = *c.object;
-      if (!o.corners) return;
-      for (std::int32_t i = c.from; i < c.to; ++i) {
-        const pFace* face = o.object->faces[i];
-        const bool blended = Blended(o, face);
-        o.corners->AddFace(i, blended ? face : nullptr, blended ? AreaNormal(o, *face) : Vec3());
-      }
-    });
+    std::vector<CornerNormalsJob> jobs;
+    std::vector<const ObjectWork*> of;  // the object of each job
     for (ObjectWork& o : objects)
-      if (o.corners && !o.corners->Layout()) o.corners.reset();
-    ForChunks(itemChunks, [&](const Chunk& c, Scratch&) {
-      const ObjectWork& o = *c.object;
-      if (!o.corners) return;
-      for (std::int32_t i = c.from; i < c.to; ++i) {
-        if (o.corners->Taken(i)) o.corners->FileCorners(i, *o.object->faces[i]);
+      if (o.corners) {
+        jobs.push_back({&o.object->faces, o.vertexCount, &o.corners});
+        of.push_back(&o);
       }
-    });
-    ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) {
-      if (c.object->corners) c.object->corners->Smooth(c.from, c.to);
-    });
-    for (ObjectWork& o : objects)
-      if (o.corners) o.corners->Release();
+    if (jobs.empty()) return;
+    auto takesPart = [&](std::size_t job, std::int32_t, const pFace& face, Vec3& normal) {
+      if (!Blended(*of[job], &face)) return false;
+      normal = AreaNormal(*of[job], face);
+      return true;
+    };
+    ::MakeCornerNormals(jobs, settings.threads, takesPart);
   }
 
   void Draw(const ObjectWork& o, std::int32_t from, std::int32_t to, VisibilityBuffer& visible,
@@ -446,12 +435,7 @@ private:
   // A drawable face's normal by the right-hand rule over its vertex order,
   // twice its area long (near enough, for a polygon out of its plane).
   Vec3 AreaNormal(const ObjectWork& o, const pFace& face) const {
-    const std::int32_t* index = face.Indices();
-    if (face.count == 3) {
-      const Vec3 a = fit(o.points[index[0]]);
-      return Cross(fit(o.points[index[1]]) - a, fit(o.points[index[2]]) - a);
-    }
-    return NewellNormal(face.count, CornersOf(o, index));
+    return ::AreaNormal(face.count, CornersOf(o, face.Indices()));
   }
 
   // The unit normal of a drawable face; zero for a face without area in space.

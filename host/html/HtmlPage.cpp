@@ -1,0 +1,240 @@
+// ostrel's HTML page - a scene as one self-contained page: the panel, the scene's JSON, the arrays as
+// base64 blocks, the embedded viewer (the layout is PAGE.md's).
+#include "HtmlPage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Base64.h"
+#include "Camera.h"
+#include "HtmlText.h"
+#include "Lighting.h"
+#include "ViewerAssets.h"
+#include "pDirectionalLight.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the blocks are little-endian, as the arrays lie in memory");
+static_assert(sizeof(pPoint3) == 3 * sizeof(float), "points are written as the floats they hold");
+
+namespace {
+
+// A block's bytes are encoded and written this much at a time: a multiple
+// of three, so that only a block's last piece is padded.
+constexpr std::size_t kPieceBytes = std::size_t(12) << 20;
+
+// Floats as JSON numbers: nine digits, enough to give back the float; a
+// number that is not finite is written as 0, which JSON can carry.
+std::string Number(double value) {
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+std::string Triple(double x, double y, double z) {
+  return "[" + Number(x) + ", " + Number(y) + ", " + Number(z) + "]";
+}
+std::string Colour(const pSpectra& s) { return Triple(s.red, s.green, s.blue); }
+
+// A number for the panel: %g, as the reader's summary writes them.
+std::string Short(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::uint8_t ToByte(float c) { return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0; }
+
+std::string ColourWords(const pObject& object) {
+  std::string words = object.colourPrecision == CORVEL_COLOUR_8BIT    ? "8-bit"
+                      : object.colourPrecision == CORVEL_COLOUR_16BIT ? "16-bit"
+                                                                      : "float";
+  return "colours (" + words + (object.colourAlpha ? ", with alpha)" : ")");
+}
+
+}  // namespace
+
+HtmlPage::HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header,
+                   unsigned threads)
+    : threads(threads) {
+  Describe(scene, fileName, header);
+  std::size_t largest = 0;
+  for (const Block& block : blocks) largest = std::max(largest, std::min(block.size, kPieceBytes));
+  encoded.reset(new char[Base64Size(largest) + 1]);
+}
+
+HtmlPage::~HtmlPage() = default;
+
+std::size_t HtmlPage::AddBlock(const void* bytes, std::size_t size) {
+  blocks.push_back({bytes, size});
+  return blocks.size() - 1;
+}
+
+void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const HeaderOutline& header) {
+  ViewerFit fit;
+  if (scene.prepared) {
+    fit.centre = Vec3(scene.fitCentre.x, scene.fitCentre.y, scene.fitCentre.z);
+    fit.scale = scene.fitScale;
+  }
+  const pMaterial& firstMaterial = scene.materials.CountItems() > 0 && scene.materials[0]
+                                       ? *scene.materials[0]
+                                       : Lighting::FallbackMaterial();
+
+  std::string objects;
+  std::int64_t vertices = 0, faces = 0, triangles = 0, points = 0;
+  bool anyPointCloud = false, anyNormals = false, anyTexCoords = false;
+  std::string colourWords;
+  for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i) {
+    const pObject* object = scene.objects[i];
+    if (!object || !object->vertices || object->vertices->CountItems() == 0) continue;
+    const std::int32_t n = object->vertices->CountItems();
+    meshes.push_back(MakeViewerMesh(*object, fit, threads));
+    const ViewerMesh& mesh = meshes.back();
+    vertices += n;
+    faces += object->faces.CountItems();
+    triangles += std::int64_t(mesh.triangles.size() / 3);
+    if (mesh.pointCloud) points += n;
+    anyPointCloud = anyPointCloud || mesh.pointCloud;
+    anyNormals = anyNormals || (object->normals && object->normals->CountItems() >= n);
+    anyTexCoords = anyTexCoords || (object->texCoords && object->texCoords->CountItems() >= n);
+
+    const pMaterial& material =
+        mesh.pointCloud ? firstMaterial : (mesh.material ? *mesh.material : Lighting::FallbackMaterial());
+    auto array = [&](const char* name, const void* bytes, std::size_t count, std::size_t itemSize,
+                     const char* type) {
+      const std::size_t block = AddBlock(bytes, count * itemSize);
+      objects += ",\n     \"" + std::string(name) + "\": {\"block\": " + std::to_string(block) +
+                 ", \"type\": \"" + type + "\", \"count\": " + std::to_string(count) + "}";
+    };
+    objects += std::string(objects.empty() ? "" : ",") + "\n    {\"vertices\": " + std::to_string(n) +
+               ", \"faces\": " + std::to_string(object->faces.CountItems()) +
+               ",\n     \"material\": {\"ambient\": " + Colour(material.colour1) +
+               ", \"diffuse\": " + Colour(material.colour2) + ", \"specular\": " + Colour(material.colour3) +
+               ", \"factor\": " + Number(material.factor) +
+               "},\n     \"pointCloud\": " + (mesh.pointCloud ? "true" : "false");
+    array("points", object->vertices->GetItems(), 3 * std::size_t(n), sizeof(float), "float32");
+    if (object->colours && object->colours->CountItems() >= n) {
+      if (colourWords.empty()) colourWords = ColourWords(*object);
+      std::vector<std::uint8_t> rgb(3 * std::size_t(n));
+      const pColour* c = object->colours->GetItems();
+      for (std::size_t v = 0; v < std::size_t(n); ++v) {
+        rgb[3 * v] = ToByte(c[v].red);
+        rgb[3 * v + 1] = ToByte(c[v].green);
+        rgb[3 * v + 2] = ToByte(c[v].blue);
+      }
+      colours.push_back(std::move(rgb));
+      array("colours", colours.back().data(), colours.back().size(), 1, "uint8");
+    }
+    if (!mesh.pointCloud) array("normals", mesh.normals.data(), mesh.normals.size(), 4, "uint32");
+    array("triangles", mesh.triangles.data(), mesh.triangles.size(), 4, "uint32");
+    if (!mesh.extraVertices.empty()) {
+      array("extraVertices", mesh.extraVertices.data(), mesh.extraVertices.size(), 4, "uint32");
+      array("remap", mesh.remap.data(), mesh.remap.size(), 4, "uint32");
+    }
+    objects += "}";
+  }
+  drawn = triangles + points;
+
+  std::string lights;
+  for (std::int32_t i = 0; i < scene.lights.CountItems(); ++i) {
+    const pLight* light = scene.lights[i];
+    if (!light) continue;
+    std::string direction = "null";
+    if (auto* directional = dynamic_cast<const pDirectionalLight*>(light)) {
+      Vec3 toLight(directional->direction.x, directional->direction.y, directional->direction.z);
+      // As Lighting takes it: a light without a usable direction is ambient only.
+      if (Normalise(toLight)) direction = Triple(toLight.x, toLight.y, toLight.z);
+    }
+    lights += std::string(lights.empty() ? "" : ",") + "\n    {\"ambient\": " + Colour(light->colour1) +
+              ", \"diffuse\": " + Colour(light->colour2) + ", \"specular\": " + Colour(light->colour3) +
+              ", \"direction\": " + direction + "}";
+  }
+
+  const std::string json =
+      "{\n  \"format\": 1,\n  \"background\": " + Colour(scene.sceneColour) +
+      ",\n  \"fit\": {\"centre\": " + Triple(fit.centre.x, fit.centre.y, fit.centre.z) +
+      ", \"scale\": " + Number(fit.scale) +
+      "},\n  \"view\": {\"azimuth\": " + Number(Camera::kAzimuthDegrees) +
+      ", \"elevation\": " + Number(Camera::kElevationDegrees) + "},\n  \"lights\": [" + lights +
+      (lights.empty() ? "" : "\n  ") + "],\n  \"fill\": " + Number(Lighting::kFill) +
+      ", \"eyeLight\": " + Number(Lighting::kEyeLight) +
+      ", \"backColour\": " + Triple(Lighting::kBackRed, Lighting::kBackGreen, Lighting::kBackBlue) +
+      ",\n  \"objects\": [" + objects + (objects.empty() ? "" : "\n  ") + "]\n}";
+
+  // The panel: every text from the input escaped.
+  const std::string name = EscapeHtml(fileName);
+  std::string panel = "<h1 id=\"file-name\">" + name + "</h1>\n<dl>";
+  auto item = [&](const std::string& term, const std::string& value) {
+    panel += "<dt>" + term + "</dt><dd>" + value + "</dd>";
+  };
+  item("vertices", std::to_string(vertices));
+  item("faces", std::to_string(faces));
+  item("triangles drawn", std::to_string(triangles));
+  if (anyPointCloud) item("points", std::to_string(points));
+  std::string attributes = "positions";
+  if (anyNormals) attributes += ", normals";
+  if (!colourWords.empty()) attributes += ", " + colourWords;
+  if (anyTexCoords) attributes += ", texture coordinates";
+  item("attributes", attributes);
+  if (scene.hasBounds) {
+    item("bounds min", "(" + Short(scene.boundsMin.x) + ", " + Short(scene.boundsMin.y) + ", " +
+                           Short(scene.boundsMin.z) + ")");
+    item("bounds max", "(" + Short(scene.boundsMax.x) + ", " + Short(scene.boundsMax.y) + ", " +
+                           Short(scene.boundsMax.z) + ")");
+  }
+  panel += "</dl>";
+  if (!header.elements.empty()) {
+    panel += "\n<details><summary>File header</summary><ul>";
+    for (const HeaderElement& element : header.elements) {
+      panel += "\n<li>" + EscapeHtml(element.name) + " " + EscapeHtml(element.count);
+      for (std::size_t k = 0; k < element.properties.size(); ++k)
+        panel += (k == 0 ? ": " : ", ") + EscapeHtml(element.properties[k]);
+      panel += "</li>";
+    }
+    if (header.cut) panel += "\n<li>\xE2\x80\xA6</li>";
+    panel += "\n</ul></details>";
+  }
+
+  head =
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src '" +
+      std::string(ViewerScriptHash()) +
+      "'; style-src 'unsafe-inline'; img-src data:\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>" +
+      name +
+      " \xC2\xB7 ostrel</title>\n"
+      "<style>" +
+      std::string(ViewerStyle()) +
+      "</style>\n"
+      "</head><body>\n"
+      "<canvas id=\"view\"></canvas>\n"
+      "<aside id=\"panel\">" +
+      panel +
+      "</aside>\n"
+      "<div id=\"help\">drag turn \xC2\xB7 right-drag or shift-drag pan \xC2\xB7 wheel or pinch zoom "
+      "\xC2\xB7 "
+      "double-click or r fit \xC2\xB7 w wireframe \xC2\xB7 b winding \xC2\xB7 f flat</div>\n"
+      "<div id=\"message\" hidden></div>\n"
+      "<script type=\"application/json\" id=\"ostrel-scene\">" +
+      json + "</script>\n";
+  tail = "<script>" + std::string(ViewerScript()) + "</script>\n</body></html>\n";
+}
+
+bool HtmlPage::Write(std::FILE* out) const {
+  auto put = [out](const void* bytes, std::size_t size) { return std::fwrite(bytes, 1, size, out) == size; };
+  if (!put(head.data(), head.size())) return false;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const std::string open =
+        "<script type=\"application/octet-stream\" id=\"ostrel-data-" + std::to_string(b) + "\">";
+    if (!put(open.data(), open.size())) return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(blocks[b].bytes);
+    for (std::size_t at = 0; at < blocks[b].size; at += kPieceBytes) {
+      const std::size_t size = std::min(kPieceBytes, blocks[b].size - at);
+      EncodeBase64(bytes + at, size, encoded.get(), threads);
+      if (!put(encoded.get(), Base64Size(size))) return false;
+    }
+    if (!put("</script>\n", 10)) return false;
+  }
+  return put(tail.data(), tail.size()) && std::fflush(out) == 0;
+}

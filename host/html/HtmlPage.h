@@ -1,0 +1,49 @@
+// ostrel's HTML page - a scene as one self-contained page: the panel, the scene's JSON, the arrays as
+// base64 blocks, the embedded viewer (the layout is PAGE.md's).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HeaderOutline.h"
+#include "ViewerMesh.h"
+#include "pScene.h"
+
+class HtmlPage {
+public:
+  // Everything the page needs of a prepared scene (fitted into the unit
+  // sphere; one that is not is drawn as its coordinates stand), of the
+  // file's name as the page shows it and of its header. The scene must
+  // outlive the page: its points are written from where they lie. Throws
+  // std::bad_alloc when there is no room.
+  HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header, unsigned threads = 0);
+  ~HtmlPage();
+
+  // Writes the page; false when a write fails (errno says why).
+  bool Write(std::FILE* out) const;
+
+  // The triangles and points the page draws; 0 when it has nothing to draw.
+  std::int64_t Drawn() const { return drawn; }
+
+private:
+  // An array written as the block numbered by its place in `blocks`.
+  struct Block {
+    const void* bytes;
+    std::size_t size;
+  };
+
+  void Describe(const pScene& scene, std::string_view fileName, const HeaderOutline& header);
+  std::size_t AddBlock(const void* bytes, std::size_t size);
+
+  const unsigned threads;
+  std::vector<ViewerMesh> meshes;
+  std::vector<std::vector<std::uint8_t>> colours;
+  std::vector<Block> blocks;
+  std::string head, tail;           // the text before the blocks and after them
+  std::unique_ptr<char[]> encoded;  // room for a piece of a block in base64
+  std::int64_t drawn = 0;
+};
