@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KAVtextBufferedOutput.h"
+#include "HtmlPage.h"
 #include "SceneRenderer.h"
 #include "reader/ParserPly.h"
 
@@ -142,6 +143,19 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     settings.threads = 1;
     const Image image = RenderScene(*scene, settings);
     for (std::int32_t y = 0; y < image.Height(); ++y) fold = fold * 31 + image.Row(y)[0];
+    // Made into the page ostrel --html writes, with the input's own header
+    // outlined for its panel; written to a scratch stream, so that the
+    // escaping and the base64 see every scene too.
+    {
+      const HtmlPage page(*scene, "fuzz.ply",
+                          OutlineHeader(std::string_view(reinterpret_cast<const char*>(data), size)), 1);
+      fold += std::uint32_t(page.Drawn());
+      if (std::FILE* out = std::tmpfile()) {
+        if (!page.Write(out)) Fail("the page could not be written to a scratch stream");
+        fold += std::uint32_t(std::ftell(out));
+        std::fclose(out);
+      }
+    }
     sink = fold;
     delete scene;
   }

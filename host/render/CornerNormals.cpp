@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNoNormal = CornerNormals::kNoNormal;
-
 const float kCreaseCosine = float(std::cos(CornerNormals::kCreaseDegrees * 3.14159265358979323846 / 180));
 
 }  // namespace
