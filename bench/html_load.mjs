@@ -83,26 +83,35 @@ function watchState() {
   }).observe(document, { attributes: true, attributeFilter: ['data-state'], subtree: true });
 }
 
-// Turns the view all the way round in `steps` steps through #view, each step timed from the change to the
-// finished frame: the viewer redraws on hashchange, in that event or in the next animation frame.
+// Turns the view all the way round in `steps` steps, each timed from the change to the finished frame (a
+// one-pixel read waits for it). Through the viewer's setView, which draws at once; else through #view,
+// whose hashchange the viewer draws on, in the event or in the next animation frame (16.7 ms at least).
 function turn(steps) {
   const gl = document.getElementById('view').getContext('webgl2');
   const pixel = new Uint8Array(4);
+  const finish = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  const azimuth = (k) => (-30 + (360 * (k + 1)) / steps) % 360;
   const times = [];
+  const viewer = window.ostrelViewer;
+  if (typeof viewer.setView === 'function') {
+    for (let k = 0; k < steps; ++k) {
+      const start = performance.now();
+      viewer.setView(azimuth(k), 20);
+      finish();
+      times.push(performance.now() - start);
+    }
+    return times;
+  }
   const step = (k) =>
     new Promise((resolve) => {
       const start = performance.now();
-      addEventListener(
-        'hashchange',
-        () =>
-          requestAnimationFrame(() => {
-            gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-            times.push(performance.now() - start);
-            resolve();
-          }),
-        { once: true },
-      );
-      location.hash = `#view=${(-30 + (360 * (k + 1)) / steps) % 360},20`;
+      const drawn = () => {
+        finish();
+        times.push(performance.now() - start);
+        resolve();
+      };
+      addEventListener('hashchange', () => requestAnimationFrame(drawn), { once: true });
+      location.hash = `#view=${azimuth(k)},20`;
     });
   return (async () => {
     for (let k = 0; k < steps; ++k) await step(k);
