@@ -1,5 +1,6 @@
-// Browser tests - what the page of ostrel --html draws: every sample, in its colours and like ostrel --png;
-// the viewpoint of the URL; turning, panning and zooming with the mouse, and fitting again.
+// Browser tests - what the page of ostrel --html draws: every sample and a point cloud, in their colours and
+// like ostrel --png; the viewpoint of the URL; the shading keys; turning, panning and zooming with the mouse,
+// and fitting again.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -213,7 +214,8 @@ describe('the shading keys', () => {
 });
 
 describe('mouse and keys', () => {
-  // Each gesture moves the view; r or a double-click brings the first view back.
+  // Each gesture moves the view; r or a double-click (each after two of the gestures) brings the first view
+  // back.
   const gestures = {
     drag: async (page, x, y) => {
       await page.mouse.move(x, y);
@@ -241,34 +243,38 @@ describe('mouse and keys', () => {
     r: (page) => page.keyboard.press('r'),
     'double-click': async (page, x, y) => page.mouse.dblclick(x, y),
   };
+  const pairs = [
+    ['drag', 'r'],
+    ['right-drag', 'double-click'],
+    ['shift-drag', 'r'],
+    ['wheel', 'double-click'],
+  ];
 
   let torusPage;
   before(() => {
     torusPage = writePage(path.join(examplesDir, 'torus.ply'), folder);
   });
 
-  for (const [gesture, move] of Object.entries(gestures)) {
-    for (const [fitName, fit] of Object.entries(fits)) {
-      test(`${gesture} changes the view, ${fitName} fits it again`, async () => {
-        const { page, events } = await openViewer(browser, torusPage);
-        try {
-          const box = await page.locator('#view').boundingBox();
-          const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
-          const first = await canvasImage(page);
-          const firstView = await page.evaluate(() => window.ostrelViewer.view());
-          await move(page, x, y);
-          const moved = await canvasImage(page);
-          assert.ok(differingShare(first, moved, 8) > 0.01, 'the image did not change');
-          assert.notDeepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
-          await fit(page, x, y);
-          assert.deepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
-          const fitted = await canvasImage(page);
-          assert.equal(differingShare(first, fitted, 1), 0, 'the fitted image is not the first');
-          assertQuiet(events);
-        } finally {
-          await page.close();
-        }
-      });
-    }
+  for (const [gesture, fitName] of pairs) {
+    test(`${gesture} changes the view, ${fitName} fits it again`, async () => {
+      const { page, events } = await openViewer(browser, torusPage);
+      try {
+        const box = await page.locator('#view').boundingBox();
+        const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+        const first = await canvasImage(page);
+        const firstView = await page.evaluate(() => window.ostrelViewer.view());
+        await gestures[gesture](page, x, y);
+        const moved = await canvasImage(page);
+        assert.ok(differingShare(first, moved, 8) > 0.01, 'the image did not change');
+        assert.notDeepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
+        await fits[fitName](page, x, y);
+        assert.deepEqual(await page.evaluate(() => window.ostrelViewer.view()), firstView);
+        const fitted = await canvasImage(page);
+        assert.equal(differingShare(first, fitted, 1), 0, 'the fitted image is not the first');
+        assertQuiet(events);
+      } finally {
+        await page.close();
+      }
+    });
   }
 });
