@@ -38,4 +38,4 @@ fi
 
 export OSTREL_PATH=$ostrel OSTREL_CHROMIUM=$chromium
 cd "$here"
-exec node --test --test-reporter=spec "$@"
+exec node --test "$@"
