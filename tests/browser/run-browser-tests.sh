@@ -16,8 +16,8 @@ shift
 missing=()
 if ! command -v node >/dev/null; then
   missing+=("node (Debian: nodejs)")
-elif (($(node -p 'process.versions.node.split(".")[0]') < 18)); then
-  missing+=("node 18 or later (this is $(node --version))")
+elif (($(node -p 'process.versions.node.split(".")[0]') < 20)); then
+  missing+=("node 20 or later, which playwright-core needs (this is $(node --version))")
 fi
 chromium=${OSTREL_CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || missing+=("$chromium (Debian: chromium)")
