@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -49,11 +50,17 @@ public:
         vertexCount(object.vertices->CountItems()), faceCount(object.faces.CountItems()) {}
 
 private:
+  // As the renderer draws a face: three vertices or more, all of the
+  // object's own and all finite (a vertex at infinity would smear its
+  // triangles across the whole view).
   bool Drawn(const pFace& face) const {
     if (face.count < 3) return false;
     const std::int32_t* index = face.Indices();
-    for (std::int32_t k = 0; k < face.count; ++k)
+    for (std::int32_t k = 0; k < face.count; ++k) {
       if (index[k] < 0 || index[k] >= vertexCount) return false;
+      const pPoint3& p = points[index[k]];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
     return true;
   }
 

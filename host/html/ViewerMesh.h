@@ -18,7 +18,7 @@ struct ViewerFit {
 };
 
 // The arrays of the page's object (see PAGE.md). The object's faces with
-// three vertices or more, all of the object's own, are split into triangles
+// three vertices or more, all of the object's own and finite, are split into triangles
 // as the renderer splits them: triangles as they are, polygons of up to
 // kEarClipCorners ear-clipped, larger ones fanned. Normals, for an object
 // with faces: the file's, one per vertex, when it has one per vertex;

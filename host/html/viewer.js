@@ -131,6 +131,10 @@ void main() {
   vColour = aColour;
   vNormal = unpack(aNormal);
   gl_Position = uViewProjection * vec4(vWorld, 1);
+  // A point that is not finite is left out, as the picture leaves it out: moved beyond the far plane,
+  // since what GL does with a position of infinities or NaN is undefined. (Faces with such a vertex are
+  // not in the page at all.)
+  if (!all(lessThanEqual(abs(aPosition), vec3(3.4028235e38)))) gl_Position = vec4(0, 0, 2, 1);
   // Wireframe lines are drawn a little nearer than their faces, so that they win the depth test. (A
   // polygon offset on the faces instead would let faces seen from behind show through at silhouettes.)
   if (uMode == 1) gl_Position.z -= 4e-4 * gl_Position.w;

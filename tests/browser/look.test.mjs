@@ -104,10 +104,12 @@ describe('every sample is drawn', () => {
 test('a point cloud (the torus without its faces) is drawn as ostrel --png draws it', async () => {
   const torus = readAsciiPly(path.join(examplesDir, 'torus.ply'));
   const vertex = torus.elements.find((element) => element.name === 'vertex');
-  const header = 'ply\nformat ascii 1.0\nelement vertex ' + vertex.count + '\n' +
+  // With points that are not finite, which neither draws.
+  const rows = [...vertex.rows.map((row) => row.join(' ')), 'nan 0.5 0.5', 'inf 0 0', '0.2 -inf 0.1', '0 0 inf'];
+  const header = 'ply\nformat ascii 1.0\nelement vertex ' + rows.length + '\n' +
                  'property float x\nproperty float y\nproperty float z\nend_header\n';
   const plyPath = path.join(folder, 'torus_points.ply');
-  fs.writeFileSync(plyPath, header + vertex.rows.map((row) => row.join(' ')).join('\n') + '\n');
+  fs.writeFileSync(plyPath, header + rows.join('\n') + '\n');
   const { page, events } = await openViewer(browser, writePage(plyPath, folder));
   try {
     const scene = await page.evaluate(() => window.ostrelViewer.scene);

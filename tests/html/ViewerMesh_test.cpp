@@ -3,6 +3,7 @@
 #include "ViewerMesh.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -82,11 +83,15 @@ TEST(ViewerMesh, SmoothModelNeedsNoExtraVerticesOnAnyThreads) {
 TEST(ViewerMesh, TrianglesAreTheFacesIndicesAndFacesThatCannotBeDrawnAreLeftOut) {
   TestScene test;
   for (int v = 0; v < 5; ++v) test.AddPoint(float(v % 2), float(v / 2), float(v % 3));
+  test.AddPoint(std::numeric_limits<float>::infinity(), 0, 0);
+  test.AddPoint(0, std::numeric_limits<float>::quiet_NaN(), 0);
   test.AddFace({0, 1, 2});
-  test.AddFace({1, 5, 2});   // a vertex the object does not have
+  test.AddFace({1, 7, 2});   // a vertex the object does not have
   test.AddFace({2, 3});      // too few
   test.AddFace({-1, 2, 3});  // a negative index
   test.AddFace({2, 3, 4});
+  test.AddFace({0, 5, 1});   // a vertex at infinity
+  test.AddFace({6, 0, 1, 2});  // one that is not a number
   test.AddFace({4, 1, 0});
   test.Prepare();
   const ViewerMesh mesh = MeshOf(test.Scene());
@@ -94,7 +99,7 @@ TEST(ViewerMesh, TrianglesAreTheFacesIndicesAndFacesThatCannotBeDrawnAreLeftOut)
   EXPECT_EQ(mesh.drawnFaces, 3);
   EXPECT_EQ(mesh.material, test.material);
   // One normal per render vertex.
-  EXPECT_EQ(mesh.normals.size(), 5u + mesh.extraVertices.size());
+  EXPECT_EQ(mesh.normals.size(), 7u + mesh.extraVertices.size());
 }
 
 TEST(ViewerMesh, PolygonsSplitAsTheRendererDoesAndLargeOnesHaveTheirOwnNormal) {
