@@ -2,6 +2,9 @@
 // reader's parallel decoding and the renderer share it).
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -62,4 +65,23 @@ inline void RunOnThreads(unsigned threads, const std::function<void()>& work) {
   guarded();
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs step(p) once for every piece p in [0, pieces), the pieces shared out
+// in order among up to `threads` threads (0: one per hardware thread; never
+// more threads than pieces). A step that throws leaves the other threads no
+// more pieces; its exception is thrown here once all have stopped.
+template <typename Step>
+void ForEachPiece(std::size_t pieces, unsigned threads, Step step) {
+  if (pieces == 0) return;
+  std::atomic<std::size_t> next{0};
+  const unsigned wanted = threads ? threads : HardwareThreads();
+  RunOnThreads(unsigned(std::min<std::size_t>(wanted, pieces)), [&] {
+    try {
+      for (std::size_t p; (p = next.fetch_add(1)) < pieces;) step(p);
+    } catch (...) {
+      next.store(pieces);
+      throw;
+    }
+  });
 }

@@ -154,15 +154,18 @@ bool ExportPly(const pScene& scene, const HostOptions& options, const std::strin
   return main && WriteOutput(options.plyPath, output, write);
 }
 
+// The image's camera and the page's viewer look at the unit sphere: a scene
+// its add-on did not fit into it is fitted here.
+void FitIntoUnitSphere(pScene& scene) {
+  if (scene.prepared) return;
+  pSphere unitSphere(pPoint3(0, 0, 0), 1);
+  scene.Preprocess(&unitSphere, nullptr, 0, 1);
+}
+
 // Draws the scene into the image. A scene with nothing to draw still gets
 // its image, of the scene colour alone, and a line that says so.
 bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
-  // The camera looks at the unit sphere: a scene its add-on did not fit
-  // into it is fitted here.
-  if (!scene.prepared) {
-    pSphere unitSphere(pPoint3(0, 0, 0), 1);
-    scene.Preprocess(&unitSphere, nullptr, 0, 1);
-  }
+  FitIntoUnitSphere(scene);
   std::string error;
   RenderReport report;
   try {
@@ -189,11 +192,7 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
 // Writes the scene as one interactive page. A scene with nothing to draw
 // still gets its page, and a line that says so.
 bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
-  // The page's viewer, as the image's camera, looks at the unit sphere.
-  if (!scene.prepared) {
-    pSphere unitSphere(pPoint3(0, 0, 0), 1);
-    scene.Preprocess(&unitSphere, nullptr, 0, 1);
-  }
+  FitIntoUnitSphere(scene);
   // The page is made whole before its file is opened: a failure to make it
   // leaves no file behind.
   std::unique_ptr<HtmlPage> page;

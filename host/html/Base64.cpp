@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 
 #include "WorkerThreads.h"
@@ -46,13 +45,9 @@ void EncodeBase64(const void* bytes, std::size_t count, char* out, unsigned thre
   if (pieces <= 1) {
     EncodeGroups(in, groups, out);
   } else {
-    std::atomic<std::size_t> next{0};
-    const unsigned wanted = threads ? threads : HardwareThreads();
-    RunOnThreads(unsigned(std::min<std::size_t>(wanted, pieces)), [&] {
-      for (std::size_t p; (p = next.fetch_add(1)) < pieces;) {
-        const std::size_t first = p * kGroupsPerPiece, n = std::min(kGroupsPerPiece, groups - first);
-        EncodeGroups(in + 3 * first, n, out + 4 * first);
-      }
+    ForEachPiece(pieces, threads, [&](std::size_t p) {
+      const std::size_t first = p * kGroupsPerPiece, n = std::min(kGroupsPerPiece, groups - first);
+      EncodeGroups(in + 3 * first, n, out + 4 * first);
     });
   }
   const std::size_t rest = count - 3 * groups;

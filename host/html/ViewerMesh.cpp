@@ -10,7 +10,6 @@
 #include "ViewerMesh.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -29,18 +28,8 @@ constexpr std::uint32_t kUnused = UINT32_MAX;
 // Runs step(chunk, from, to) for every chunk of [0, count), on all threads.
 template <typename Step>
 void ForChunks(std::size_t count, unsigned threads, Step step) {
-  const std::size_t chunks = (count + kChunk - 1) / kChunk;
-  std::atomic<std::size_t> next{0};
-  const unsigned wanted = threads ? threads : HardwareThreads();
-  RunOnThreads(unsigned(std::max<std::size_t>(1, std::min<std::size_t>(wanted, chunks))), [&] {
-    try {
-      for (std::size_t c; (c = next.fetch_add(1)) < chunks;)
-        step(c, c * kChunk, std::min(count, (c + 1) * kChunk));
-    } catch (...) {
-      next.store(chunks);
-      throw;
-    }
-  });
+  ForEachPiece((count + kChunk - 1) / kChunk, threads,
+               [&](std::size_t c) { step(c, c * kChunk, std::min(count, (c + 1) * kChunk)); });
 }
 
 class MeshBuilder {

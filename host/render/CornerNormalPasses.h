@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,17 +63,7 @@ void MakeCornerNormals(const std::vector<CornerNormalsJob>& jobs, unsigned threa
     addChunks(vertexChunks, j, jobs[j].vertexCount);
   }
   auto forChunks = [threads](const std::vector<Chunk>& chunks, auto step) {
-    std::atomic<std::size_t> next{0};
-    const unsigned wanted = threads ? threads : HardwareThreads();
-    RunOnThreads(unsigned(std::max<std::size_t>(1, std::min<std::size_t>(wanted, chunks.size()))), [&] {
-      try {
-        for (std::size_t c; (c = next.fetch_add(1)) < chunks.size();) step(chunks[c]);
-      } catch (...) {
-        // The other threads take no more chunks.
-        next.store(chunks.size());
-        throw;
-      }
-    });
+    ForEachPiece(chunks.size(), threads, [&](std::size_t c) { step(chunks[c]); });
   };
   forChunks(faceChunks, [&](const Chunk& c) {
     const CornerNormalsJob& job = jobs[c.job];
