@@ -29,7 +29,7 @@ bool WalkedRunPays(bool inPlace, std::int32_t instances, unsigned asked, const R
 std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
-  if (!WalkedRunPays(inPlaceInput != nullptr, instances, decodeThreads, shape, BytesLeft())) return 0;
+  if (!WalkedRunPays(inPlaceInput != nullptr, instances, Threads(), shape, BytesLeft())) return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   const walked::WalkSkeleton skeleton(plan);
@@ -59,7 +59,7 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
 std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList& faces,
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
-  if (!WalkedRunPays(inPlaceInput != nullptr, instances, decodeThreads, shape, BytesLeft())) return 0;
+  if (!WalkedRunPays(inPlaceInput != nullptr, instances, Threads(), shape, BytesLeft())) return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   // Each instance of the run makes one face, in the list's slot of its

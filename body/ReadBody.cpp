@@ -16,7 +16,7 @@ constexpr unsigned kMostThreads = 256;
 
 unsigned ParserPly::DecodeThreadCount() const {
   if (threadCount == 0)
-    threadCount = std::min(decodeThreads > 0 ? decodeThreads : HardwareThreads(), kMostThreads);
+    threadCount = std::min(Threads() > 0 ? Threads() : HardwareThreads(), kMostThreads);
   return threadCount;
 }
 

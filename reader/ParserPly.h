@@ -148,12 +148,14 @@ public:
   // 0 takes one per processor the process may run on, 1 decodes on the
   // calling thread alone; no piece is cut smaller than `minimumBytes` of
   // input (tests lower it to cut small files).
+  // The count is the framework's setting (KAVparser::SetThreads), through
+  // which a host that sees only the framework's parser sets it.
   void SetDecodeThreads(unsigned threads, std::size_t minimumBytes = kDecodePieceMinimum) {
-    decodeThreads = threads;
+    SetThreads(threads);
     threadCount = 0;
     decodePieceMinimum = minimumBytes > 0 ? minimumBytes : 1;
   }
-  unsigned DecodeThreads() const { return decodeThreads; }
+  unsigned DecodeThreads() const { return Threads(); }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
   // Half a MiB at least: a file of a few MiB is shared among several threads, and
   // a piece still takes far longer than starting a thread. Smaller pieces
@@ -289,7 +291,6 @@ private:
 
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
-  unsigned decodeThreads = 0;         // see SetDecodeThreads
   mutable unsigned threadCount = 0;   // DecodeThreadCount's, once asked; 0 until then
   std::size_t decodePieceMinimum = kDecodePieceMinimum;  // see SetDecodeThreads
   std::uint64_t piecesResume = 0;       // the input offset before which ASCII is not cut into pieces again

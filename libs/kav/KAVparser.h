@@ -64,6 +64,13 @@ public:
   // phrase for a person ("input ends in element face after 17 of 20
   // instances"); empty when the input was read in full. Parse clears it.
   const std::string& Incomplete() const { return incomplete; }
+  // How many threads the parser may use on an input: 0 (the default) leaves
+  // it to the parser, which takes one per processor the process may run
+  // on; 1 keeps all the work on the thread that calls the hooks. A setting
+  // of the host's, kept for every later parse; parsers that start no
+  // threads pass it by.
+  void SetThreads(unsigned count) { threads = count; }
+  unsigned Threads() const { return threads; }
 
   KAVtextBufferedOutput* output;
   KAVappliInterface* appli;
@@ -82,4 +89,5 @@ private:
   bool aborted;
   int failure;  // the failure of the last Parse that the input does not hold
   std::string incomplete;
+  unsigned threads = 0;  // see SetThreads
 };
