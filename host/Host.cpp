@@ -12,13 +12,16 @@
 #include "HeaderOutline.h"
 #include "HtmlPage.h"
 #include "InstalledAddOns.h"
+#include "JsonReport.h"
 #include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
 #include "ObjWriter.h"
 #include "OutputCheck.h"
+#include "OutputNames.h"
 #include "PlyWriter.h"
 #include "PngFile.h"
 #include "SceneRenderer.h"
+#include "StandardOutput.h"
 #include "TerminalProgress.h"
 #include "pScene.h"
 
@@ -29,11 +32,18 @@ constexpr std::int32_t kNotAccepted = 5;
 
 using AddOns = std::vector<std::unique_ptr<KAVaddOnImage>>;
 
+// The run's --json report; null without --json.
+JsonReport* jsonReport = nullptr;
+// Where the report and an OUT of "-" go: stdout, moved away from the
+// add-ons' own lines when the run writes either (TakeStandardOutput).
+std::FILE* documentOutput = stdout;
+
 // Every error line goes through here, after the reader's pending text, so
 // that the two streams stay in order on a terminal.
 void Error(KAVbufferedOutput& output, const std::string& subject, const std::string& reason) {
   output.Flush();
   std::fprintf(stderr, "ostrel: %s: %s\n", subject.c_str(), reason.c_str());
+  if (jsonReport) jsonReport->Message(subject, reason);
 }
 
 bool LoadAddOns(const HostOptions& options, AddOns& addOns, KAVbufferedOutput& output) {
@@ -124,6 +134,11 @@ const pObject* MainObject(const pScene& scene, const std::string& file, KAVbuffe
 // the reason reported against the path, when any of the three fails.
 template <typename Write>
 bool WriteOutput(const std::string& path, KAVbufferedOutput& output, Write write) {
+  // A write to standard output that fails is told once, as the run ends.
+  if (IsStandardOutput(path)) {
+    write(documentOutput);
+    return true;
+  }
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {
     Error(output, path, std::strerror(errno));
@@ -217,6 +232,7 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
   for (const auto& addOn : addOns) {
     std::unique_ptr<KAVparser> parser = Bind(*addOn, file, output, progress);
     if (!parser) return EXIT_SOME_FAILED;
+    parser->SetThreads(options.threads);
     if (progress) progress->Begin(file);
     std::int32_t status = parser->Parse();
     if (progress) progress->End();
@@ -241,12 +257,14 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     // is not.
     const bool cutShort = !parser->Incomplete().empty();
     if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
+    if (jsonReport) jsonReport->Read(*scene, parser->Incomplete());
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.htmlPath.empty() && !ExportHtml(*scene, options, file, output)) return EXIT_SOME_FAILED;
     return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
+  if (jsonReport) jsonReport->NotPly();
   Error(output, file, "not a PLY file");
   return EXIT_SOME_FAILED;
 }
@@ -259,7 +277,9 @@ int FinishOutput(KAVbufferedOutput& output, int status) {
   // are printed around it, and only the last flush can still tell theirs.
   errno = 0;
   output.Flush();
-  if (!output.WriteError() && !std::ferror(stdout)) return status;
+  if (jsonReport) jsonReport->Write(documentOutput, status);
+  if (documentOutput != stdout) std::fflush(documentOutput);
+  if (!output.WriteError() && !std::ferror(stdout) && !std::ferror(documentOutput)) return status;
   const int code = output.WriteError() ? output.WriteError() : errno;
   std::fprintf(stderr, "ostrel: standard output: %s\n", code ? std::strerror(code) : "cannot be written");
   return EXIT_SOME_FAILED;
@@ -268,6 +288,13 @@ int FinishOutput(KAVbufferedOutput& output, int status) {
 }  // namespace
 
 int RunHost(const HostOptions& options) {
+  std::unique_ptr<JsonReport> report;
+  if (options.json) report.reset(new JsonReport("ostrel " OSTREL_VERSION));
+  struct Reporting {
+    ~Reporting() { jsonReport = nullptr; }
+  } reporting;
+  jsonReport = report.get();
+  if (WritesStandardOutput(options)) documentOutput = TakeStandardOutput();
   KAVtextBufferedOutput output(stdout);
   output.SetSilent(options.quiet);
 
@@ -282,13 +309,13 @@ int RunHost(const HostOptions& options) {
 
   // An output that cannot be written fails the run before any file is read.
   if (!options.listAddOns && !options.identify) {
-    const std::vector<OutputProblem> problems = UnwritableOutputs(options.Outputs());
+    const std::vector<OutputProblem> problems = UnwritableOutputs(PlannedOutputs(options));
     for (const OutputProblem& problem : problems) Error(output, problem.subject, problem.reason);
-    if (!problems.empty()) return EXIT_SOME_FAILED;
+    if (!problems.empty()) return FinishOutput(output, EXIT_SOME_FAILED);
   }
 
   AddOns addOns;
-  if (!LoadAddOns(options, addOns, output)) return EXIT_SOME_FAILED;
+  if (!LoadAddOns(options, addOns, output)) return FinishOutput(output, EXIT_SOME_FAILED);
   if (options.listAddOns) {
     ListAddOns(addOns);
     return FinishOutput(output, EXIT_ALL_READ);
@@ -296,8 +323,10 @@ int RunHost(const HostOptions& options) {
 
   int status = EXIT_ALL_READ;
   for (const std::string& file : options.files) {
+    if (jsonReport) jsonReport->BeginFile(file, ReadFileHeader(file));
     int fileStatus = options.identify ? IdentifyFile(addOns, file, output)
-                                      : ReadFile(addOns, file, options, output, progress.get());
+                                      : ReadFile(addOns, file, OptionsFor(options, file), output, progress.get());
+    if (jsonReport) jsonReport->EndFile(fileStatus);
     // A failure outweighs a file cut short, which outweighs success.
     if (fileStatus == EXIT_SOME_FAILED || status == EXIT_ALL_READ) status = fileStatus;
   }

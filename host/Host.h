@@ -5,18 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "ExitStatus.h"
 #include "PlyWriter.h"
 #include "SceneRenderer.h"
-
-// Exit statuses of ostrel. With several files the worst one is the status:
-// a failure outweighs a file cut short.
-enum : int {
-  EXIT_ALL_READ = 0,     // every file was read in full (or identified as PLY), every output written
-  EXIT_SOME_FAILED = 1,  // a file was not PLY or could not be read, an output (standard output included)
-                         // could not be written, or no add-on could be loaded
-  EXIT_USAGE = 2,        // the command line was wrong; nothing was read
-  EXIT_CUT_SHORT = 3,    // no failure, but a file ended inside its data: what was read in full was kept
-};
 
 // A file a run writes besides standard output, and the option that names it.
 struct HostOutput {
@@ -30,6 +21,8 @@ struct HostOptions {
   bool listAddOns = false;
   bool identify = false;
   bool quiet = false;
+  bool json = false;     // the JSON report on standard output in place of the echo and summary
+  unsigned threads = 0;  // the reader's decoding threads; 0: one per processor the process may use
   std::string objPath;  // where to write the object "main"; empty for no OBJ
   std::string pngPath;  // where to write the scene's image; empty for no image
   std::string plyPath;  // where to write the object "main" as PLY; empty for no PLY

@@ -49,7 +49,8 @@ std::vector<OutputProblem> OverlappingOutputs(const std::vector<HostOutput>& out
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const HostOutput& output = outputs[i];
     for (const std::string& file : files)
-      if (SameFile(output.path, file)) {
+      // "-" reads standard input, which no output can write over.
+      if (file != "-" && SameFile(output.path, file)) {
         problems.push_back(
             {output.option, "'" + output.path + "' would overwrite the input FILE '" + file + "'"});
         break;

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "Host.h"
-#include "OutputCheck.h"
+#include "KAVthreadCount.h"
+#include "OutputNames.h"
 
 namespace {
 
@@ -77,11 +78,17 @@ std::string CommandLineError(const HostOptions& options) {
              "' as its OUT";
     return "no FILE to read";
   }
-  if (!outputs.empty() && options.files.size() > 1)
-    return std::string(outputs[0].option) + ": writes one FILE's scene, and " +
-           std::to_string(options.files.size()) + " FILEs were given";
-  const std::vector<OutputProblem> overlaps = OverlappingOutputs(outputs, options.files);
-  return overlaps.empty() ? std::string() : overlaps[0].subject + ": " + overlaps[0].reason;
+  return OutputPlanError(options);
+}
+
+// The threads to read with when --threads was not given: OSTREL_THREADS,
+// for scripts and programs that run ostrel without choosing its options.
+// Returns the error text for a value that is no count; empty otherwise.
+std::string ThreadsFromEnvironment(HostOptions& options) {
+  const char* text = std::getenv("OSTREL_THREADS");
+  if (!text || ParseThreadCount(text, options.threads)) return {};
+  return "OSTREL_THREADS: '" + std::string(text) + "' is not a number of threads from 0 to " +
+         std::to_string(kKAVmostThreads);
 }
 
 // Every usage error ends here: one line on standard error, and status 2.
@@ -102,7 +109,7 @@ int main(int argc, char** argv) {
                "of each scene.",
                "ostrel");
   app.add_option("FILE", options.files, "PLY files to read");
-  app.add_flag("--add-ons", options.listAddOns, "List the loaded add-ons instead of reading files");
+  auto* listAddOns = app.add_flag("--add-ons", options.listAddOns, "List the loaded add-ons instead of reading files");
   app.add_option("--add-on", options.addOns,
                  "Load this add-on instead of those installed with ostrel (repeatable)")
       ->type_name("PATH")
@@ -110,10 +117,28 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   auto* identify = app.add_flag("--identify", options.identify, "Only tell whether each file is PLY");
   app.add_flag("-q,--quiet", options.quiet, "Silence the reader's output: no echo lines, no summary");
-  app.add_option("--obj", options.objPath, "Write the object \"main\" of the scene as Wavefront OBJ")
+  app.add_flag("--json", options.json,
+                            "Print one JSON document describing every FILE in place of the echo and summary")
+                   ->excludes(identify)
+                   ->excludes(listAddOns);
+  std::string threads;
+  auto* threadsOption =
+      app.add_option("--threads", threads,
+                     "Decode with N threads: 1 reads on one thread, 0 (the default) takes one per processor")
+          ->type_name("N")
+          ->check([&](const std::string& text) {
+            return ParseThreadCount(text.c_str(), options.threads)
+                       ? std::string()
+                       : "'" + text + "' is not a number of threads from 0 to " + std::to_string(kKAVmostThreads);
+          });
+  app.add_option("--obj", options.objPath,
+                 "Write the object \"main\" of the scene as Wavefront OBJ ('-': standard output; a directory: "
+                 "DIR/NAME.obj for each FILE)")
       ->type_name("OUT")
       ->excludes(identify);
-  auto* ply = app.add_option("--ply", options.plyPath, "Write the object \"main\" of the scene as a PLY file")
+  auto* ply = app.add_option("--ply", options.plyPath,
+                             "Write the object \"main\" of the scene as a PLY file ('-': standard output; a "
+                             "directory: DIR/NAME.ply for each FILE)")
                   ->type_name("OUT")
                   ->excludes(identify);
   std::string encoding = PlyFormatWord(options.plyFormat);
@@ -123,7 +148,9 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check([&](const std::string& text) { return ParseEncoding(text, options); })
       ->needs(ply);
-  auto* png = app.add_option("--png", options.pngPath, "Draw the scene into a PNG image, lit and smooth-shaded")
+  auto* png = app.add_option("--png", options.pngPath,
+                             "Draw the scene into a PNG image, lit and smooth-shaded (a directory: DIR/NAME.png for "
+                             "each FILE)")
                   ->type_name("OUT")
                   ->excludes(identify);
   std::string size = std::to_string(options.render.width) + "x" + std::to_string(options.render.height);
@@ -144,7 +171,8 @@ int main(int argc, char** argv) {
   app.add_flag("--flat", options.render.flat, "Shade each face flat, showing the facets")->needs(png);
   app.add_flag("--winding", options.render.winding, "Show faces seen from behind in red")->needs(png);
   app.add_option("--html", options.htmlPath,
-                 "Write an interactive 3-D view of the scene as one self-contained HTML page")
+                 "Write an interactive 3-D view of the scene as one self-contained HTML page ('-': standard "
+                 "output; a directory: DIR/NAME.html for each FILE)")
       ->type_name("OUT")
       ->excludes(identify);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
@@ -154,7 +182,10 @@ int main(int argc, char** argv) {
       "  1  a file was not PLY or could not be read, an output could not be written, or no add-on could be "
       "loaded\n"
       "  2  the command line was wrong; nothing was read\n"
-      "  3  no file failed, but one ended inside its data: what was read in full is kept and written");
+      "  3  no file failed, but one ended inside its data: what was read in full is kept and written\n"
+      "\n"
+      "Environment:\n"
+      "  OSTREL_THREADS  the decoding threads when --threads is not given, 0 to 256 as for --threads");
 
   try {
     app.parse(argc, argv);
@@ -163,6 +194,10 @@ int main(int argc, char** argv) {
     if (e.get_exit_code() == 0) return app.exit(e);
     return UsageError(e.what());
   }
+  if (threadsOption->count() == 0)
+    if (std::string error = ThreadsFromEnvironment(options); !error.empty()) return UsageError(error);
   if (std::string error = CommandLineError(options); !error.empty()) return UsageError(error);
+  // The report, or an output on standard output, takes the place of the echo.
+  options.quiet = options.quiet || WritesStandardOutput(options);
   return RunHost(options);
 }

@@ -36,7 +36,7 @@ TEST(OstrelUsage, ErrorIsOneLineNamingTheValue) {
       {{"--png", "$DIR/out.png", "--size=0x5", cube},
        "--size: '0x5' is not WxH with each side from 1 to 8192"},
       {{"--size", "8x8", cube}, "--size requires --png"},
-      {{"--obj", "$DIR/out.obj", cube, cube}, "--obj: writes one FILE's scene, and 2 FILEs were given"},
+      {{"--obj", "$DIR/out.obj", cube, cube}, "--obj: writes one FILE's scene unless OUT is a directory, and 2 FILEs were given"},
       {{"--bogus", cube}, "the following argument was not expected: --bogus"},
       {{cube, "--obj"}, "--obj: 1 required OUT missing"},
       {{"--identify", "--png", "$DIR/out.png", cube}, "--identify excludes --png"},
@@ -100,16 +100,19 @@ TEST(OstrelOutputs, OutputThatCannotBeCreatedFailsBeforeReading) {
   struct Case {
     std::string option, out;
     std::string reason;
+    std::string named = "";  // what a directory OUT adds to the path the error names
   };
   ScratchDir dir;
   dir.Write("notes.txt", "not a folder\n");
+  dir.MakeDirectory("taken/cube.png");
   const std::string locked = dir.MakeDirectory("locked");
   ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
   std::vector<Case> cases = {
       {"--obj", "$DIR/nowhere/out.obj", "No such file or directory"},
       {"--png", "$DIR/nowhere/out.png", "No such file or directory"},
       {"--obj", "$DIR/notes.txt/out.obj", "Not a directory"},
-      {"--png", "$DIR", "Is a directory"},
+      // A directory OUT names the image after the input, and a directory is in the way.
+      {"--png", "$DIR/taken", "Is a directory", "/cube.png"},
   };
   // The superuser writes into any folder.
   if (::geteuid() != 0) cases.push_back({"--obj", "$DIR/locked/out.obj", "Permission denied"});
@@ -117,7 +120,7 @@ TEST(OstrelOutputs, OutputThatCannotBeCreatedFailsBeforeReading) {
     const std::string out = Substitute(c.out, {{"$DIR", dir.Root()}});
     SCOPED_TRACE(c.option + " " + out);
     OstrelRun run = RunOstrel({c.option, out, Example("cube.ply")});
-    EXPECT_EQ(run.err, "ostrel: " + out + ": " + c.reason + "\n");
+    EXPECT_EQ(run.err, "ostrel: " + out + c.named + ": " + c.reason + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 1);
   }

@@ -151,7 +151,7 @@ TEST(OstrelHtml, BadCommandLinesAreUsageErrors) {
   ScratchDir dir;
   const std::string out = dir.Path("out.html"), cube = Example("cube.ply");
   const std::vector<Case> cases = {
-      {{"--html", out, cube, cube}, "ostrel: --html: writes one FILE's scene, and 2 FILEs were given\n"},
+      {{"--html", out, cube, cube}, "ostrel: --html: writes one FILE's scene unless OUT is a directory, and 2 FILEs were given\n"},
       {{"--html", cube}, "ostrel: no FILE to read: --html took '" + cube + "' as its OUT\n"},
       {{"--html", out, "--identify", cube}, "--identify"},
       {{"--html", out, "--view", "0,0", cube}, "--view requires --png"},
@@ -174,15 +174,18 @@ TEST(OstrelHtml, OutputThatCannotBeWrittenFailsWithExitOne) {
   ScratchDir dir;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {dir.Path("nowhere/out.html"), "No such file or directory"},
+      // A directory OUT names the page after the input: there a directory is in the way.
       {dir.Root(), "Is a directory"},
       {"/dev/full", "No space left on device"},
   };
+  dir.MakeDirectory("cube.html");
   for (const auto& [out, reason] : cases) {
     SCOPED_TRACE(out);
     if (out == "/dev/full" && !FileExists(out)) continue;
     OstrelRun run = RunOstrel({"-q", "--html", out, Example("cube.ply")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "ostrel: " + out + ": " + reason + "\n");
+    const std::string subject = out == dir.Root() ? dir.Path("cube.html") : out;
+    EXPECT_EQ(run.err, "ostrel: " + subject + ": " + reason + "\n");
   }
 }
 

@@ -374,6 +374,8 @@ TEST_P(OstrelObjFailure, IsReportedWithExitOne) {
   const ObjFailure& c = GetParam();
   ScratchDir dir;
   dir.Write("notes.txt", "not a model\n");
+  // A directory OUT names the OBJ after the input: the case below finds a directory in the way.
+  dir.MakeDirectory("cube.obj");
   auto fill = [&](const std::string& text) {
     return Substitute(text, {{"$DIR", dir.Root()}, {"$EX", PLY_EXAMPLES_DIR}});
   };
@@ -400,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Outputs that cannot be created are found before the input is read.
         ObjFailure{"OutputInMissingDirectory", {"--obj", "$DIR/nowhere/out.obj", "$EX/cube.ply"}, false,
                    "ostrel: $DIR/nowhere/out.obj: No such file or directory\n"},
-        ObjFailure{"OutputIsDirectory", {"--obj", "$DIR", "$EX/cube.ply"}, false, "ostrel: $DIR: Is a directory\n"},
+        ObjFailure{"OutputIsDirectory", {"--obj", "$DIR", "$EX/cube.ply"}, false,
+                   "ostrel: $DIR/cube.obj: Is a directory\n"},
         ObjFailure{"OutputDeviceFull", {"--obj", "/dev/full", "$EX/cube.ply"}, true,
                    "ostrel: /dev/full: No space left on device\n"}),
     [](const testing::TestParamInfo<ObjFailure>& info) { return std::string(info.param.name); });

@@ -344,12 +344,15 @@ TEST(OstrelPly, OutputFailuresAreReportedWithExitOne) {
     bool read;  // whether the failure can only show once the file was read
   };
   ScratchDir dir;
+  // A directory OUT names the file after the input: here a directory is in the way.
+  dir.MakeDirectory("cube.ply");
   for (const Case& c : {Case{dir.Root(), "Is a directory", false}, Case{"/dev/full", "No space left on device", true}}) {
     SCOPED_TRACE(c.output);
     if (c.output == "/dev/full" && !FileExists("/dev/full")) continue;
     OstrelRun run = RunOstrel({"--ply", c.output, "--encoding", "ascii", Example("cube.ply")});
     EXPECT_EQ(run.out, c.read ? CubeEcho("ascii", "cube.ply") : "");
-    EXPECT_EQ(run.err, "ostrel: " + c.output + ": " + c.err + "\n");
+    const std::string subject = c.output == dir.Root() ? dir.Path("cube.ply") : c.output;
+    EXPECT_EQ(run.err, "ostrel: " + subject + ": " + c.err + "\n");
     EXPECT_EQ(run.status, 1);
   }
 }

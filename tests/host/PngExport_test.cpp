@@ -194,11 +194,13 @@ TEST(OstrelPng, FailuresAreReportedWithExitOne) {
   };
   ScratchDir dir;
   dir.Write("notes.txt", "not a model\n");
+  // A directory OUT names the image after the input: here a directory is in the way.
+  dir.MakeDirectory("cube.png");
   const std::vector<Case> cases = {
       {"$DIR/notes.txt", "$DIR/out.png", "ostrel: $DIR/notes.txt: not a PLY file\n"},
       {"$DIR/missing.ply", "$DIR/out.png", "ostrel: $DIR/missing.ply: No such file or directory\n"},
       {"$EX/cube.ply", "$DIR/nowhere/out.png", "ostrel: $DIR/nowhere/out.png: No such file or directory\n"},
-      {"$EX/cube.ply", "$DIR", "ostrel: $DIR: Is a directory\n"},
+      {"$EX/cube.ply", "$DIR", "ostrel: $DIR/cube.png: Is a directory\n"},
       {"$EX/cube.ply", "/dev/full", "ostrel: /dev/full: No space left on device\n"},
   };
   for (const Case& c : cases) {
