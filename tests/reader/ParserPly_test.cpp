@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pScene.h"
 #include "support/MemoryReader.h"
 
 namespace {
@@ -272,3 +273,34 @@ TEST(ParserPly, DeletingThroughEitherBaseReleasesTheWholeReader) {
     }
   }
 }
+
+namespace {
+
+// The framework's thread count is the reader's: a host that holds only a
+// KAVparser decides whether the body is decoded in pieces on threads.
+TEST(ParserPly, FrameworkThreadCountDecidesTheDecodingThreads) {
+  std::string bytes = "ply\nformat ascii 1.0\nelement vertex 4000\nproperty float x\nproperty float y\n"
+                      "property float z\nend_header\n";
+  for (int i = 0; i < 4000; ++i) bytes += std::to_string(i) + " 0.5 -2\n";
+  MemoryReader in(bytes);
+  // Pieces as small as 1 KiB, so that this small body is worth cutting.
+  in.reader.SetDecodeThreads(4, 1024);
+  KAVparser& parser = in.reader;
+  for (unsigned threads : {1u, 4u, 0u}) {
+    SCOPED_TRACE(threads);
+    parser.SetThreads(threads);
+    EXPECT_EQ(in.reader.DecodeThreads(), threads);
+    in.Load(bytes);
+    ASSERT_EQ(parser.Parse(), STATUS_OK);
+    if (threads == 1) {
+      EXPECT_EQ(in.reader.InstancesOnThreads(), 0);
+    } else if (threads == 4) {
+      EXPECT_GT(in.reader.InstancesOnThreads(), 0);
+    }
+    const auto* scene = static_cast<const pScene*>(in.reader.result);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->objects[0]->vertices->CountItems(), 4000);
+  }
+}
+
+}  // namespace
