@@ -1,10 +1,13 @@
 // PLY reading library - one call that reads a PLY file into a scene, for programs that embed the reader.
 #include "ReadPly.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "KAVthreadCount.h"
 #include "reader/ParserPly.h"
 
 namespace {
@@ -16,15 +19,34 @@ PlyReadResult Failure(PlyReadStatus status, std::string error) {
   return read;
 }
 
+// The decoding threads the options ask for, or else the environment's;
+// 0 (one per processor) when neither says.
+unsigned Threads(const PlyReadOptions& options) {
+  if (options.threads) return std::min(*options.threads, kKAVmostThreads);
+  unsigned threads = 0;
+  // Read anew for each call: a program may set it between reads. A value
+  // that is no count is passed by, as a library cannot fail a read for it.
+  ParseThreadCount(std::getenv("OSTREL_THREADS"), threads);
+  return threads;
+}
+
+PlyReadOptions Options(KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
+  PlyReadOptions options;
+  options.echo = echo;
+  options.progress = progress;
+  return options;
+}
+
 // Binds a reader to the input with `bind`, parses it and takes the scene out
 // of the reader's result slot.
 template <typename Bind>
-PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bind bind) {
+PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
   try {
     // The reader needs a stream; without the caller's, a silenced one.
     KAVtextBufferedOutput silent;
     silent.SetSilent(true);
-    ParserPly reader(echo ? echo : &silent, progress);
+    ParserPly reader(options.echo ? options.echo : &silent, options.progress);
+    reader.SetThreads(Threads(options));
     if (std::int32_t status = bind(reader); status != 0)
       return Failure(PLY_READ_NOT_OPENED, *reader.InputError() ? reader.InputError() : std::strerror(status));
 
@@ -46,12 +68,21 @@ PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bin
 }  // namespace
 
 PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
-  return Read(echo, progress, [&](ParserPly& reader) { return reader.SetInput(entry_ref(path), 0); });
+  return ReadPlyFile(path, Options(echo, progress));
 }
 
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
-  return Read(echo, progress, [&](ParserPly& reader) {
+  return ReadPlyMemory(data, size, name, Options(echo, progress));
+}
+
+PlyReadResult ReadPlyFile(const std::string& path, const PlyReadOptions& options) {
+  return Read(options, [&](ParserPly& reader) { return reader.SetInput(entry_ref(path), 0); });
+}
+
+PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
+                            const PlyReadOptions& options) {
+  return Read(options, [&](ParserPly& reader) {
     reader.SetInputMemory(data, size, name.c_str());
     return std::int32_t(0);
   });

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KAVappliInterface.h"
@@ -32,6 +33,21 @@ struct PlyReadResult {
   std::string incomplete;
 };
 
+// How a read is made; every member may be left as it is.
+struct PlyReadOptions {
+  // Where the reader's echo lines go (null: nowhere), and who hears how far
+  // the read has come (null: no one), as for the calls below.
+  KAVtextBufferedOutput* echo = nullptr;
+  KAVappliInterface* progress = nullptr;
+  // The threads that decode the body: 1 decodes on the calling thread
+  // alone, 0 takes one per processor the process may run on, more takes
+  // that many (up to 256). Left unset, the environment's OSTREL_THREADS
+  // decides, for programs whose callers cannot pass options; when it is not
+  // set, or is not a count from 0 to 256 (then it is passed by without a
+  // word), one per processor.
+  std::optional<unsigned> threads;
+};
+
 // Reads the PLY file at `path`, in any of the three encodings, into a new
 // scene, the one the PLY add-on makes for ostrel: named after the file
 // without its folders, holding the object "main" (first in `objects`) with
@@ -50,3 +66,9 @@ PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo =
 // caller's again once the call returns. The scene is named `name`.
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             KAVtextBufferedOutput* echo = nullptr, KAVappliInterface* progress = nullptr);
+
+// The two reads with their options; the calls above are these with the
+// options' defaults.
+PlyReadResult ReadPlyFile(const std::string& path, const PlyReadOptions& options);
+PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
+                            const PlyReadOptions& options);
