@@ -44,6 +44,13 @@ install(FILES ${PROJECT_BINARY_DIR}/ostrelConfig.cmake ${PROJECT_BINARY_DIR}/ost
 # in the tree, and all give the add-on folder as the variable addondir.
 file(RELATIVE_PATH OSTREL_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" OSTREL_PC_PREFIX "${OSTREL_PC_PREFIX}")
+# A program linked with the flags finds the libraries at run time too: the
+# run path goes into Libs, unless the libraries go where the loader looks
+# anyway (a system prefix such as /usr).
+set(OSTREL_PC_RPATH " -Wl,-rpath,\${libdir}")
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  set(OSTREL_PC_RPATH "")
+endif()
 function(ostrel_pkg_config pc_name pc_library pc_requires pc_description)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ostrel.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -34,16 +34,17 @@ fi
 counts=$("$scratch/embed/build/ply_counts" "$cube")
 [[ $counts == "8 vertices, 6 faces" ]] || fail "ply_counts printed '$counts'"
 
-# The same program built from the pkg-config files' flags alone.
+# The same program built from the pkg-config files' flags alone, and run
+# as built: the flags' run path finds the libraries in a prefix that is not
+# a system one, without LD_LIBRARY_PATH.
 export PKG_CONFIG_PATH=$prefix/$OSTREL_LIBDIR/pkgconfig
 flags=$(pkg-config --cflags --libs ostrel-ply) || fail "pkg-config --cflags --libs ostrel-ply"
 [[ $flags != *"$OSTREL_SOURCE_DIR"* ]] || fail "pkg-config flags lead into the source tree: $flags"
-libdir=$(pkg-config --variable=libdir ostrel-ply)
 # shellcheck disable=SC2086 # the flags are words
-"$CXX" $CXXFLAGS -std=c++17 "$scratch/embed/ply_counts.cpp" $flags -Wl,-rpath,"$libdir" -o "$scratch/pc_counts" ||
+"$CXX" $CXXFLAGS -std=c++17 "$scratch/embed/ply_counts.cpp" $flags -o "$scratch/pc_counts" ||
   fail "ply_counts does not build from pkg-config's flags"
-[[ -x $scratch/pc_counts && $("$scratch/pc_counts" "$cube") == "8 vertices, 6 faces" ]] ||
-  fail "ply_counts built from pkg-config's flags does not read the cube"
+[[ -x $scratch/pc_counts && $(env -u LD_LIBRARY_PATH "$scratch/pc_counts" "$cube") == "8 vertices, 6 faces" ]] ||
+  fail "ply_counts built from pkg-config's flags does not read the cube: $(env -u LD_LIBRARY_PATH "$scratch/pc_counts" "$cube" 2>&1)"
 [[ -f $(pkg-config --variable=addondir ostrel-ply)/aPly.so ]] || fail "pkg-config's addondir holds no aPly.so"
 
 # The installed host, from the prefix: its libraries and its add-on found by
