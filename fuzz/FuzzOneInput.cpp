@@ -8,8 +8,11 @@
 
 #include "KAVtextBufferedOutput.h"
 #include "HtmlPage.h"
+#include "JsonReport.h"
 #include "SceneRenderer.h"
 #include "reader/ParserPly.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -155,6 +158,17 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
         fold += std::uint32_t(std::ftell(out));
         std::fclose(out);
       }
+    }
+    // Described as ostrel --json describes it, the input's header re-read
+    // for it: the document must parse, whatever bytes the names hold.
+    {
+      JsonReport report("fuzz");
+      report.BeginFile("fuzz.ply", ParseFileHeader(std::string_view(reinterpret_cast<const char*>(data), size)));
+      report.Read(*scene, reader.Incomplete());
+      report.EndFile(0);
+      const std::string text = report.Text();
+      if (!nlohmann::json::accept(text)) Fail("the JSON report does not parse");
+      fold += std::uint32_t(text.size());
     }
     sink = fold;
     delete scene;
