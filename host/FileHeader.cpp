@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,6 +86,10 @@ FileHeader ParseFileHeader(std::string_view text) {
 }
 
 FileHeader ReadFileHeader(const std::string& path) {
+  // Only a regular file can be read twice: a second reader of standard
+  // input, a pipe or a device would take the bytes the reader needs, or wait.
+  struct stat status;
+  if (path == "-" || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) return {};
   std::string text;

@@ -42,5 +42,6 @@ FileHeader ParseFileHeader(std::string_view text);
 
 // The header of the file at `path`, from its first kMaxBytes at most, read
 // up to "end_header". Never fails: opened is false when the file cannot be
-// read.
+// read, and for anything but a regular file (standard input "-", a pipe, a
+// device), which is never opened.
 FileHeader ReadFileHeader(const std::string& path);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,22 @@ TEST(OstrelJson, HostileNamesKeepTheDocumentWellFormed) {
       EXPECT_EQ(run.out.find('\x01'), std::string::npos);
     }
   }
+}
+
+// The header is re-read from regular files only: a pipe without a writer
+// is never opened for it (the run would wait), and its entry is the reader's.
+TEST(OstrelJson, NoHeaderIsReReadFromAPipe) {
+  ScratchDir dir;
+  const std::string fifo = dir.Path("pipe.ply");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  RunSettings settings;
+  settings.program = "/usr/bin/timeout";
+  OstrelRun run = RunOstrel({"10", OSTREL_PATH, "--json", fifo, Example("cube.ply")}, settings);
+  ASSERT_NE(run.status, 124) << "ostrel waited on the pipe";
+  const json files = Document(run)["files"];
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[0]["elements"].empty());
+  EXPECT_EQ(files[1]["status"], "read");
 }
 
 // Headers larger than the document shows, counts that are no numbers.
