@@ -24,11 +24,12 @@ struct DeclaredElement {
 // and lines end at a line feed (a carriage return before it is dropped).
 struct FileHeader {
   static constexpr std::size_t kMaxBytes = std::size_t(1) << 20;
-  static constexpr std::size_t kMaxItems = 10000;  // comments, obj_info lines, elements and properties together
+  static constexpr std::size_t kMaxItems =
+      10000;  // comments, obj_info lines, elements and properties together
 
-  bool opened = false;  // the file could be opened (ReadFileHeader only)
-  bool ply = false;     // the first line is "ply"
-  std::string format, version;  // of the first "format" line, as spelled; empty without one
+  bool opened = false;                         // the file could be opened (ReadFileHeader only)
+  bool ply = false;                            // the first line is "ply"
+  std::string format, version;                 // of the first "format" line, as spelled; empty without one
   std::vector<std::string> comments, objInfo;  // the text after the keyword and its blanks
   std::vector<DeclaredElement> elements;
   // The header stops short of "end_header" here: more items than kMaxItems,

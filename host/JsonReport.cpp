@@ -1,4 +1,5 @@
-// ostrel - the --json report: one JSON document per run, with what each file declares and what was read of it.
+// ostrel - the --json report: one JSON document per run, with what each file declares and what was read of
+// it.
 #include "JsonReport.h"
 
 #include <charconv>
@@ -31,7 +32,9 @@ json FloatNumber(float value) {
   return std::strtod(text, nullptr);
 }
 
-json Point(const pPoint3& point) { return json::array({FloatNumber(point.x), FloatNumber(point.y), FloatNumber(point.z)}); }
+json Point(const pPoint3& point) {
+  return json::array({FloatNumber(point.x), FloatNumber(point.y), FloatNumber(point.z)});
+}
 
 // A count as a number when the header spells a whole number (a sign and
 // digits) that a 64-bit integer holds; null otherwise.
@@ -91,8 +94,11 @@ json Object(const pObject& object) {
 }  // namespace
 
 JsonReport::JsonReport(std::string program) : document(new Document) {
-  document->root = {{"schema", kJsonReportSchema}, {"program", std::move(program)}, {"exit_status", nullptr},
-                    {"files", json::array()}, {"messages", json::array()}};
+  document->root = {{"schema", kJsonReportSchema},
+                    {"program", std::move(program)},
+                    {"exit_status", nullptr},
+                    {"files", json::array()},
+                    {"messages", json::array()}};
 }
 
 JsonReport::~JsonReport() = default;

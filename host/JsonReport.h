@@ -1,4 +1,5 @@
-// ostrel - the --json report: one JSON document per run, with what each file declares and what was read of it.
+// ostrel - the --json report: one JSON document per run, with what each file declares and what was read of
+// it.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// ostrel - where each input's outputs go: a file, standard output ("-"), or a folder named for several inputs.
+// ostrel - where each input's outputs go: a file, standard output ("-"), or a folder named for several
+// inputs.
 #include "OutputNames.h"
 
 #include <filesystem>
@@ -73,9 +74,11 @@ std::string OutputPlanError(const HostOptions& options) {
     if (out.empty()) continue;
     const std::string option = kind.option;
     if (IsStandardOutput(out)) {
-      if (option == "--png") return "--png: cannot write the image to standard output; give a file or a directory";
+      if (option == "--png")
+        return "--png: cannot write the image to standard output; give a file or a directory";
       if (options.json) return option + ": standard output ('-') carries the --json report";
-      if (onStandardOutput) return option + ": standard output ('-') is the OUT of " + onStandardOutput + " too";
+      if (onStandardOutput)
+        return option + ": standard output ('-') is the OUT of " + onStandardOutput + " too";
       onStandardOutput = kind.option;
     }
     const bool directory = IsDirectory(out);

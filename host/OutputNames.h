@@ -1,4 +1,5 @@
-// ostrel - where each input's outputs go: a file, standard output ("-"), or a folder named for several inputs.
+// ostrel - where each input's outputs go: a file, standard output ("-"), or a folder named for several
+// inputs.
 #pragma once
 
 #include <string>

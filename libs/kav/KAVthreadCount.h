@@ -1,4 +1,5 @@
-// Parser framework - a count of threads as a person or a script writes it ("--threads 4", "OSTREL_THREADS=4").
+// Parser framework - a count of threads as a person or a script writes it ("--threads 4",
+// "OSTREL_THREADS=4").
 #pragma once
 
 #include <cstring>

@@ -1,6 +1,5 @@
-// Tests - the embedding library's thread count: from the read's options, else OSTREL_THREADS, else per processor.
-#include "ReadPly.h"
-
+// Tests - the embedding library's thread count: from the read's options, else OSTREL_THREADS, else per
+// processor.
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -9,6 +8,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "ReadPly.h"
 
 namespace {
 std::atomic<int> threadsStarted{0};
@@ -30,8 +31,9 @@ namespace {
 // Some 3 MB of ASCII vertices: long enough to be decoded in pieces.
 const std::string& LongModel() {
   static const std::string bytes = [] {
-    std::string text = "ply\nformat ascii 1.0\nelement vertex 150000\nproperty float x\nproperty float y\n"
-                       "property float z\nend_header\n";
+    std::string text =
+        "ply\nformat ascii 1.0\nelement vertex 150000\nproperty float x\nproperty float y\n"
+        "property float z\nend_header\n";
     for (int i = 0; i < 150000; ++i) text += std::to_string(i) + ".25 -0.5 " + std::to_string(i % 97) + "\n";
     return text;
   }();
@@ -69,7 +71,8 @@ TEST(ReadPlyThreads, OptionsThenEnvironmentThenOnePerProcessor) {
 
   // A value that is no count is passed by: one thread per processor.
   cpu_set_t processors;
-  const bool several = ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
+  const bool several =
+      ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
   for (const char* junk : {"many", "-1", "257", ""}) {
     SCOPED_TRACE(junk);
     ::setenv("OSTREL_THREADS", junk, 1);

@@ -1,13 +1,14 @@
-// Tests - ostrel --json: one document a JSON parser reads, for every kind of file and every name a header holds.
+// Tests - ostrel --json: one document a JSON parser reads, for every kind of file and every name a header
+// holds.
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "RunOstrel.h"
 #include "SampleEcho.h"
@@ -27,11 +28,12 @@ json Document(const OstrelRun& run) {
 
 // What every entry holds, whatever became of its file.
 void ExpectWellFormedEntry(const json& file) {
-  for (const char* member : {"path", "status", "exit_status", "format", "version", "comments", "obj_info", "elements",
-                             "header_cut", "read", "bounds", "incomplete", "error", "messages"})
+  for (const char* member : {"path", "status", "exit_status", "format", "version", "comments", "obj_info",
+                             "elements", "header_cut", "read", "bounds", "incomplete", "error", "messages"})
     EXPECT_TRUE(file.contains(member)) << member << " in " << file.dump();
   const std::string status = file["status"];
-  EXPECT_TRUE(status == "read" || status == "incomplete" || status == "not_ply" || status == "failed") << status;
+  EXPECT_TRUE(status == "read" || status == "incomplete" || status == "not_ply" || status == "failed")
+      << status;
   EXPECT_EQ(file["read"].is_null(), status == "not_ply" || status == "failed") << file.dump();
   EXPECT_EQ(file["error"].is_null(), status != "not_ply" && status != "failed") << file.dump();
   EXPECT_EQ(file["incomplete"].is_null(), status != "incomplete") << file.dump();
@@ -92,8 +94,12 @@ TEST(OstrelJson, BoundsAreTheShortestTextOfEachFloat) {
   for (PlyEncoding encoding : {PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian}) {
     SCOPED_TRACE(EncodingName(encoding));
     PlyWriter ply(encoding);
-    ply.Declare("element vertex 2").Declare("property float x").Declare("property float y").Declare("property float z");
-    for (const float* point : {lo, hi}) ply.Put("float", point[0]).Put("float", point[1]).Put("float", point[2]).EndLine();
+    ply.Declare("element vertex 2")
+        .Declare("property float x")
+        .Declare("property float y")
+        .Declare("property float z");
+    for (const float* point : {lo, hi})
+      ply.Put("float", point[0]).Put("float", point[1]).Put("float", point[2]).EndLine();
     OstrelRun run = RunOstrel({"--json", dir.Write("points.ply", ply.Bytes())});
     EXPECT_EQ(run.status, 0);
     const json bounds = Document(run)["files"][0]["bounds"];
@@ -155,10 +161,15 @@ TEST(OstrelJson, HostileNamesKeepTheDocumentWellFormed) {
     for (const Name& name : names) {
       SCOPED_TRACE(EncodingName(encoding) + std::string(" ") + name.read);
       PlyWriter ply(encoding);
-      ply.Declare("comment " + name.bytes + " \t tail").Declare("obj_info " + name.bytes)
-          .Declare("element vertex 1").Declare("property float x").Declare("property float y")
-          .Declare("property float z").Declare("property uchar " + name.bytes)
-          .Declare("element " + name.bytes + " 1").Declare("property list " + name.bytes + " int idx");
+      ply.Declare("comment " + name.bytes + " \t tail")
+          .Declare("obj_info " + name.bytes)
+          .Declare("element vertex 1")
+          .Declare("property float x")
+          .Declare("property float y")
+          .Declare("property float z")
+          .Declare("property uchar " + name.bytes)
+          .Declare("element " + name.bytes + " 1")
+          .Declare("property list " + name.bytes + " int idx");
       ply.Put("float", 1).Put("float", 2).Put("float", 3).Put("uchar", 4).EndLine();
       ply.Put("uchar", 0).EndLine();
       std::string fileName = "m\n" + name.bytes + ".ply", readName = "m\n" + name.read + ".ply";
@@ -204,8 +215,9 @@ TEST(OstrelJson, HeaderOddities) {
   std::string many = "ply\nformat ascii 1.0\nelement vertex 0\n";
   for (int i = 0; i < 10005; ++i) many += "comment " + std::to_string(i) + "\n";
   many += "end_header\n";
-  const std::string odd = "ply\nformat ascii 1.0\nproperty float early\nelement vertex 0x10\nelement face -1\n"
-                          "element big 99999999999999999999\nend_header\n";
+  const std::string odd =
+      "ply\nformat ascii 1.0\nproperty float early\nelement vertex 0x10\nelement face -1\n"
+      "element big 99999999999999999999\nend_header\n";
   OstrelRun run = RunOstrel({"--json", dir.Write("many.ply", many), dir.Write("odd.ply", odd)});
   const json files = Document(run)["files"];
   ASSERT_EQ(files.size(), 2u);

@@ -44,7 +44,8 @@ TEST(OstrelStandardOutput, OneOutputThereAtATime) {
       {{"--ply", "-", "--obj", "-", cube}, "--ply: standard output ('-') is the OUT of --obj too"},
       {{"--html", "-", "--ply", "-", cube}, "--html: standard output ('-') is the OUT of --ply too"},
       {{"--png", "-", cube}, "--png: cannot write the image to standard output; give a file or a directory"},
-      {{"--obj", "-", cube, cube}, "--obj: writes one FILE's scene unless OUT is a directory, and 2 FILEs were given"},
+      {{"--obj", "-", cube, cube},
+       "--obj: writes one FILE's scene unless OUT is a directory, and 2 FILEs were given"},
   };
   for (const auto& [args, err] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -59,8 +60,8 @@ TEST(OstrelStandardOutput, OneOutputThereAtATime) {
 // made before reading do not refuse it, whatever the OUT.
 TEST(OstrelStandardOutput, InputOfDashIsNoOverlap) {
   ScratchDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--ply", "-", "-"}, std::vector<std::string>{"--obj", dir.Path("a.obj"), "-"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--ply", "-", "-"},
+                                               std::vector<std::string>{"--obj", dir.Path("a.obj"), "-"}}) {
     RunSettings settings;
     settings.workingDirectory = dir.Root();
     OstrelRun run = RunOstrel(args, settings);
@@ -79,7 +80,8 @@ TEST(OstrelOutputDirectory, OneOutputPerFileNamedAfterIt) {
   const std::string cut = dir.Write("cut.model.ply", cube.substr(0, cube.size() - 10));
   const std::string notPly = dir.Write("notes.txt", "not a model\n");
   const std::vector<std::string> inputs = {Example("cube_le.ply"), Example("torus.ply"), cut, notPly};
-  std::vector<std::string> args = {"--ply", out, "--obj", out + "/", "--png", out, "--size", "16x16", "--html", out};
+  std::vector<std::string> args = {"--ply", out,      "--obj", out + "/", "--png",
+                                   out,     "--size", "16x16", "--html",  out};
   args.insert(args.end(), inputs.begin(), inputs.end());
   OstrelRun run = RunOstrel(args);
   EXPECT_EQ(run.status, 1);
@@ -100,7 +102,8 @@ TEST(OstrelOutputDirectory, OneOutputPerFileNamedAfterIt) {
     }
   }
   // Four outputs for each of the three files read; none for the one that is not PLY.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 12);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
+            12);
 
   // Without the file that fails, the cut one sets the status.
   OstrelRun cutRun = RunOstrel({"-q", "--ply", out, Example("cube.ply"), cut});
@@ -118,12 +121,13 @@ TEST(OstrelOutputDirectory, NamesThatClashAreRefusedBeforeReading) {
   const std::string first = dir.Write("a/model.ply", cube), second = dir.Write("b/model.PLY", cube);
   const std::string inOut = dir.Write("out/cube.ply", cube);
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--ply", out, first, second}, "--ply: '" + first + "' and '" + second + "' would both write '" + out +
-                                          "/model.ply'"},
+      {{"--ply", out, first, second},
+       "--ply: '" + first + "' and '" + second + "' would both write '" + out + "/model.ply'"},
       {{"--obj", out, Example("cube.ply"), first, second},
        "--obj: '" + first + "' and '" + second + "' would both write '" + out + "/model.obj'"},
       {{"--ply", out, inOut}, "--ply: '" + inOut + "' would overwrite the input FILE '" + inOut + "'"},
-      {{"--ply", out, first, a + "/"}, "--ply: '" + a + "/' has no file name to name its output in '" + out + "' after"},
+      {{"--ply", out, first, a + "/"},
+       "--ply: '" + a + "/' has no file name to name its output in '" + out + "' after"},
       {{"--html", out, first, "-"}, "--html: '-' has no file name to name its output in '" + out + "' after"},
   };
   for (const auto& [args, err] : cases) {
@@ -133,7 +137,8 @@ TEST(OstrelOutputDirectory, NamesThatClashAreRefusedBeforeReading) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ostrel: " + err + "\n");
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ protected:
   // An ASCII model of some 3 MB, long enough to be decoded in pieces on
   // every machine that has more than one processor.
   static std::string Model(const ScratchDir& dir) {
-    std::string bytes = "ply\nformat ascii 1.0\nelement vertex 150000\nproperty float x\nproperty float y\n"
-                        "property float z\nend_header\n";
+    std::string bytes =
+        "ply\nformat ascii 1.0\nelement vertex 150000\nproperty float x\nproperty float y\n"
+        "property float z\nend_header\n";
     for (int i = 0; i < 150000; ++i) bytes += std::to_string(i) + ".25 -0.5 " + std::to_string(i % 97) + "\n";
     return dir.Write("long.ply", bytes);
   }
@@ -26,7 +27,8 @@ protected:
   OstrelRun Run(std::vector<std::string> args, std::vector<std::string> environment, int& threads) {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     RunSettings settings;
-    settings.environment = {"LD_PRELOAD=" THREAD_COUNT_SHIM_PATH, "OSTREL_TEST_THREAD_COUNT=" + dir.Path("count"),
+    settings.environment = {"LD_PRELOAD=" THREAD_COUNT_SHIM_PATH,
+                            "OSTREL_TEST_THREAD_COUNT=" + dir.Path("count"),
                             std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
                                 ":verify_asan_link_order=0"};
     settings.environment.insert(settings.environment.end(), environment.begin(), environment.end());
