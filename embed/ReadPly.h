@@ -30,6 +30,10 @@ struct PlyReadResult {
   // ("input ends in element face after 17 of 20 instances"); empty when the
   // file was read in full.
   std::string incomplete;
+  // The errno value of a PLY_READ_FAILED or PLY_READ_NOT_OPENED: ENOMEM when
+  // memory ran out, whatever it ran out on (no scene is then made smaller
+  // for it), else the failed read's or open's; 0 otherwise.
+  int errorNumber = 0;
 };
 
 // Reads the PLY file at `path`, in any of the three encodings, into a new
@@ -41,8 +45,9 @@ struct PlyReadResult {
 // fitScale; the vertices are not moved). The reader's echo lines (the
 // header, the parse lines, the scene's summary) go to `echo`, left
 // unflushed; null echoes nothing. `progress`, when not null, hears how far
-// the read has come. Throws nothing. Each call has a reader of its own, so
-// threads may read files at once.
+// the read has come. Throws nothing, out of memory included (that is
+// PLY_READ_FAILED with errorNumber ENOMEM). Each call has a reader of its
+// own, so threads may read files at once.
 PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo = nullptr,
                           KAVappliInterface* progress = nullptr);
 
