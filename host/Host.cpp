@@ -178,13 +178,11 @@ void FitIntoUnitSphere(pScene& scene) {
 // its image, of the scene colour alone, and a line that says so.
 bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
   FitIntoUnitSphere(scene);
-  std::string error;
   RenderReport report;
   try {
-    if (!WritePng(RenderScene(scene, options.render, &report), options.pngPath, error)) {
-      Error(output, options.pngPath, error);
+    const Image image = RenderScene(scene, options.render, &report);
+    if (!WriteOutput(options.pngPath, output, [&](std::FILE* out) { return WritePng(image, out); }))
       return false;
-    }
   } catch (const std::bad_alloc&) {
     // Whichever drawing thread ran out, the renderer has joined them all and
     // freed its working room; what failed is the image.
