@@ -96,7 +96,8 @@ TEST(ReadPlyMemory, ReadsTheBytesUnderTheGivenNameAndSaysWhatACutFileLacks) {
 // The library carries a copy of the reader, as the add-on does; neither
 // exports it, so both can share a process.
 // A grid mesh of `side` x `side` vertices with colours, two triangles a
-// cell: a few MiB, so that a read is cut into pieces for several threads.
+// cell: from 210 on, its faces take over a MiB in either encoding, so that
+// a read cuts them into pieces for several threads.
 std::string Grid(PlyEncoding encoding, int side) {
   PlyWriter ply(encoding);
   ply.Declare("element vertex " + std::to_string(side * side))
@@ -145,7 +146,7 @@ std::string SceneBytes(const pScene& scene) {
 TEST(ReadPlyMemory, EightThreadsAtOnceReadWhatOneReads) {
   for (PlyEncoding encoding : {PlyEncoding::Ascii, PlyEncoding::LittleEndian}) {
     SCOPED_TRACE(EncodingName(encoding));
-    const std::string file = Grid(encoding, encoding == PlyEncoding::Ascii ? 260 : 340);
+    const std::string file = Grid(encoding, 210);
     const PlyReadResult alone = ReadPlyMemory(file.data(), file.size(), "grid.ply");
     ASSERT_EQ(alone.status, PLY_READ_OK) << alone.error;
     const std::string expected = SceneBytes(*alone.scene);

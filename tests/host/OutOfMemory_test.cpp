@@ -12,6 +12,12 @@
 
 namespace {
 
+#ifdef ALLOC_FAULT_SHIM_PATH
+constexpr const char* kShimPath = ALLOC_FAULT_SHIM_PATH;
+#else
+constexpr const char* kShimPath = nullptr;  // not built under the sanitizers
+#endif
+
 // A small model with every vertex attribute, quads and a triangle.
 std::string Model() {
   PlyWriter ply(PlyEncoding::LittleEndian);
@@ -41,9 +47,7 @@ class OstrelOutOfMemory : public ::testing::TestWithParam<const char*> {};
 // status 1 and one line that says out of memory, the earlier OUT as it was
 // and no temporary file left.
 TEST_P(OstrelOutOfMemory, EveryFailedAllocationFailsTheFileOrChangesNothing) {
-#ifndef ALLOC_FAULT_SHIM_PATH
-  GTEST_SKIP() << "the allocation fault shim is not built under the sanitizers";
-#else
+  if (!kShimPath) GTEST_SKIP() << "the allocation fault shim is not built under the sanitizers";
   const std::string option = GetParam();
   ScratchDir dir;
   const std::string model = dir.Write("model.ply", Model()), out = dir.Path("out"),
@@ -53,7 +57,7 @@ TEST_P(OstrelOutOfMemory, EveryFailedAllocationFailsTheFileOrChangesNothing) {
   auto run = [&](long k) {
     dir.Write("out", "previous");
     RunSettings settings;
-    settings.environment = {"LD_PRELOAD=" ALLOC_FAULT_SHIM_PATH, "ALLOCFAULT_FILE=" + model,
+    settings.environment = {std::string("LD_PRELOAD=") + kShimPath, "ALLOCFAULT_FILE=" + model,
                             "ALLOCFAULT_AT=" + std::to_string(k), "ALLOCFAULT_REPORT=" + report};
     return RunOstrel(args, settings);
   };
@@ -89,7 +93,6 @@ TEST_P(OstrelOutOfMemory, EveryFailedAllocationFailsTheFileOrChangesNothing) {
     ASSERT_EQ(whole.out.compare(0, got.out.size(), got.out), 0) << got.out;
   }
   EXPECT_GT(failed, 0);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWriter, OstrelOutOfMemory,
