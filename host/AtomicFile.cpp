@@ -31,9 +31,12 @@ mode_t NewFileMode() {
 }  // namespace
 
 std::string WrittenPath(const std::string& path) {
+  // A path that leads to a file is the system's to follow (links under
+  // /proc such as /dev/stdout lead to no path of their own).
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) return path;
   std::string at = path;
   for (int links = 0; links < kMostLinks; ++links) {
-    struct stat status;
     if (::lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return at;
     char text[PATH_MAX];
     const ssize_t n = ::readlink(at.c_str(), text, sizeof text);
@@ -49,14 +52,26 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Open(const std::string& path) {
   Abandon();
-  target = WrittenPath(path);
-  struct stat status;
-  const bool exists = ::stat(target.c_str(), &status) == 0;
+  target = path;
   const auto inPlace = [&] {
     stream = std::fopen(target.c_str(), "wb");
     return stream != nullptr;
   };
+  // The system's own files (/dev/stdout, /dev/fd/3, /proc/self/fd/1) name
+  // an open stream, which a rename would not reach.
+  if (path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0) return inPlace();
+  struct stat status;
+  const bool exists = ::stat(path.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) return inPlace();
+  if (exists) {
+    // The file the links lead to is replaced, and the links kept.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  } else {
+    target = WrittenPath(path);
+  }
 
   // Hidden, beside the file, so that the rename stays in one file system.
   const std::size_t slash = target.rfind('/');

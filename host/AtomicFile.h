@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-// The file a write to `path` lands in: `path` with its symbolic links
-// followed, a link to a file that does not exist yet included (writing
-// through it creates that file). `path` itself when it is no link, or when
-// the links go round or deeper than the system follows.
+// The file a write to `path` lands in: `path` itself when it leads to a
+// file (the system follows its links); for a link to a file that does not
+// exist yet, which writing through it creates, that file's path. `path`
+// again when the links go round or deeper than the system follows.
 std::string WrittenPath(const std::string& path);
 
 // An output that is either replaced whole or left as it was. Open creates a
@@ -19,9 +19,10 @@ std::string WrittenPath(const std::string& path);
 //
 // The new file has the permissions of the file it replaces, or, for a new
 // one, those fopen would give it (0666 less the umask). An output that is
-// not a regular file (a device such as /dev/null, a pipe) cannot be
-// renamed over: it is written in place, as is a file whose folder takes no
-// new entries while the file itself may be written.
+// not a regular file (a device such as /dev/null, a pipe) or is named
+// under /dev or /proc (/dev/stdout) cannot be renamed over: it is written
+// in place, as is a file whose folder takes no new entries while the file
+// itself may be written.
 class AtomicFile {
 public:
   AtomicFile() = default;

@@ -1,6 +1,7 @@
 // Tests - outputs replaced whole: the temporary beside the file, its rename, its removal, links and devices.
 #include "AtomicFile.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -94,6 +95,8 @@ TEST(AtomicFile, LinksAreWrittenThroughAndDevicesInPlace) {
   const std::string target = dir.Write("model.obj", "previous");
   std::filesystem::create_symlink("model.obj", dir.Path("alias.obj"));
   std::filesystem::create_symlink("../made.obj", dir.Path("sub/dangling.obj"));
+  EXPECT_EQ(WrittenPath(dir.Path("sub/dangling.obj")), dir.Path("sub/../made.obj"));
+  EXPECT_EQ(WrittenPath(dir.Path("alias.obj")), dir.Path("alias.obj"));
   for (const char* link : {"alias.obj", "sub/dangling.obj"}) {
     SCOPED_TRACE(link);
     AtomicFile file;
@@ -105,7 +108,6 @@ TEST(AtomicFile, LinksAreWrittenThroughAndDevicesInPlace) {
   }
   EXPECT_EQ(ReadFileText(target), "alias.obj");
   EXPECT_EQ(ReadFileText(dir.Path("made.obj")), "sub/dangling.obj");
-  EXPECT_EQ(WrittenPath(dir.Path("sub/dangling.obj")), dir.Path("sub/../made.obj"));
 
   AtomicFile null;
   ASSERT_TRUE(null.Open("/dev/null"));
@@ -114,6 +116,22 @@ TEST(AtomicFile, LinksAreWrittenThroughAndDevicesInPlace) {
   struct stat status;
   ASSERT_EQ(::stat("/dev/null", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+  // A file open on a descriptor, named as /dev/stdout names one: the file
+  // behind the descriptor is written, not replaced.
+  const std::string opened = dir.Write("opened.obj", "previous");
+  const int fd = ::open(opened.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct stat before, after;
+  ASSERT_EQ(::fstat(fd, &before), 0);
+  AtomicFile stream;
+  ASSERT_TRUE(stream.Open("/dev/fd/" + std::to_string(fd)));
+  ASSERT_TRUE(Write(stream, "through the descriptor"));
+  ASSERT_TRUE(stream.Commit());
+  ASSERT_EQ(::stat(opened.c_str(), &after), 0);
+  ::close(fd);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileText(opened), "through the descriptor");
 }
 
 // A folder that is not there fails the open with its reason, and /dev/full
