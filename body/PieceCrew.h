@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "WorkerThreads.h"
@@ -106,26 +105,35 @@ class StandingCrew {
 public:
   // Starts threads - 1 helpers, on a thread of their own that runs them as
   // RunOnThreads does; none for `threads` below 2, or when that thread
-  // cannot be started.
-  explicit StandingCrew(unsigned threads) {
-    if (threads < 2) return;
-    try {
-      keeper = std::thread([this, threads] { RunOnThreads(threads - 1, [this] { crew.Help(); }); });
-    } catch (const std::system_error&) {
-    }
+  // cannot be started. Throws nothing.
+  explicit StandingCrew(unsigned threads) : helpers(threads > 1 ? threads - 1 : 0) {
+    if (helpers > 0) keeper.Start(&StandingCrew::Keep, this);
   }
   ~StandingCrew() {
-    if (!keeper.joinable()) return;
+    if (!keeper.Started()) return;
     crew.Stop();
-    keeper.join();
+    keeper.Join();
   }
   StandingCrew(const StandingCrew&) = delete;
   StandingCrew& operator=(const StandingCrew&) = delete;
 
   // The crew, for the thread that made it to lead; null when no helper was started.
-  PieceCrew* Crew() { return keeper.joinable() ? &crew : nullptr; }
+  PieceCrew* Crew() { return keeper.Started() ? &crew : nullptr; }
 
 private:
+  // The keeper's thread: the helpers, as many as can be started (itself
+  // at least), until the crew is stopped.
+  static void Keep(void* self) noexcept {
+    StandingCrew& standing = *static_cast<StandingCrew*>(self);
+    try {
+      RunOnThreads(standing.helpers, [&standing] { standing.crew.Help(); });
+    } catch (...) {
+      // Help throws nothing the crew could pass on: its lead sees only
+      // fewer helpers.
+    }
+  }
+
   PieceCrew crew;
-  std::thread keeper;
+  const unsigned helpers;
+  HelperThread keeper;
 };

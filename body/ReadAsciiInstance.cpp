@@ -1,4 +1,6 @@
 // Body reader - runs of ASCII vertex and face instances read where they lie in the input's window.
+#include <new>
+
 #include "AsciiInstance.h"
 #include "AsciiWords.h"
 #include "ElementPlan.h"
@@ -44,7 +46,8 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
   for (std::int32_t n; done < instances && ReadAsciiFace(words, plan, indices, n); ++done) {
     if (n >= 0) {
       indicesRead += std::uint64_t(n);
-      if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+      pFace* face = faces.NewFace(material, n, indices);
+      if (!face || !faces.AddItem(face)) throw std::bad_alloc();
     }
     taken = words;
   }

@@ -161,8 +161,11 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
   if (AsciiRoundWindow(threads) == 0) return 0;
   // The faces are made here, on the calling thread, in order, as the word
   // reads make them: those of a round while the threads decode the next.
+  // A face the list cannot hold stops the rounds and fails the read once
+  // the threads are done: `make` runs while they decode, so it cannot throw.
+  bool outOfMemory = false;
   const auto make = [&](FaceRound& round) {
-    if (round.made) return;
+    if (round.made || outOfMemory) return;
     round.made = true;
     const std::size_t agreeing = round.pieces.Agreeing();
     for (std::size_t p = 0; p < agreeing; ++p) {
@@ -172,11 +175,22 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
         const std::int32_t n = buffer.counts[std::size_t(k)];
         if (n < 0) continue;
         indicesRead += std::uint64_t(n);
-        if (pFace* face = faces.NewFace(material, n, at)) faces.AddItem(face);
+        pFace* face = faces.NewFace(material, n, at);
+        if (!face || !faces.AddItem(face)) {
+          outOfMemory = true;
+          return;
+        }
         at += n;
       }
     }
   };
+  // The face store takes its room before the rounds take theirs: when
+  // memory is short, the rounds' buffers are what goes without (the word
+  // reads then make the faces), not the faces.
+  const std::int32_t none = 0;
+  pFace* first = faces.NewFace(material, 0, &none);
+  if (!first) throw std::bad_alloc();
+  faces.Discard(first);
   FaceRound rounds[2];
   std::int32_t done = 0;
   try {
@@ -211,7 +225,7 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
             [&] { make(*previous); });
         current->made = false;
         done += EndAsciiRound(current->pieces);
-        if (!current->pieces.Whole()) return;
+        if (!current->pieces.Whole() || outOfMemory) return;
         std::swap(current, previous);
       }
     });
@@ -220,5 +234,6 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
   // One round at most is left with its faces to make.
   make(rounds[0]);
   make(rounds[1]);
+  if (outOfMemory) throw std::bad_alloc();
   return done;
 }

@@ -1,5 +1,6 @@
 // Body reader - the "face" element into the faces of the scene object.
 #include <cstring>
+#include <new>
 
 #include "ElementPlan.h"
 #include "FramedIndices.h"
@@ -47,8 +48,9 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
       object.faces.Discard(face);
       return visited({i, true});
     }
-    // The list holds the face from here on (and discards one it cannot hold).
-    if (face) object.faces.AddItem(face);
+    // The list holds the face from here on (and discards one it cannot
+    // hold: the read fails).
+    if (face && !object.faces.AddItem(face)) throw std::bad_alloc();
   }
   return visited({instances.toRead, false});
 }
@@ -84,6 +86,8 @@ void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face) {
     // points.
     faces.Discard(face);
     face = indices ? faces.NewFace(material, n, indices) : nullptr;
+    // Indices or a face the heap could not hold fail the read.
+    if (!face) throw std::bad_alloc();
   }
 }
 
@@ -121,7 +125,8 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
       // A negative count reads no indices and makes no face.
       if (n >= 0) {
         DecodeFramedIndices(plan, data + plan.head, items, swap, indices);
-        if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+        pFace* face = faces.NewFace(material, n, indices);
+        if (!face || !faces.AddItem(face)) throw std::bad_alloc();
       }
       data += total;
       ++done;

@@ -110,7 +110,7 @@ std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, VertexArrays& 
         point.x = SingleAt(data + x.offset, swap);
         point.y = SingleAt(data + y.offset, swap);
         point.z = SingleAt(data + z.offset, swap);
-        vertices.AddItem(point);
+        if (!vertices.AddItem(point)) throw std::bad_alloc();
       }
     } else {
       for (std::size_t k = 0; k < whole; ++k, data += width) {
@@ -118,7 +118,7 @@ std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, VertexArrays& 
         if (x.present) Decode(x.type, data + x.offset, swap, point.x);
         if (y.present) Decode(y.type, data + y.offset, swap, point.y);
         if (z.present) Decode(z.type, data + z.offset, swap, point.z);
-        vertices.AddItem(point);
+        if (!vertices.AddItem(point)) throw std::bad_alloc();
       }
     }
     input->Advance(whole * width);

@@ -1,4 +1,6 @@
 // Body reader - binary vertex and face instances with lists, walked where they lie in the input's window.
+#include <new>
+
 #include "ElementPlan.h"
 #include "VertexArrays.h"
 #include "WalkInstance.h"
@@ -58,8 +60,10 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
       }
       indicesRead += read;
       // A negative count makes no face.
-      if (n >= 0)
-        if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+      if (n >= 0) {
+        pFace* face = faces.NewFace(material, n, indices);
+        if (!face || !faces.AddItem(face)) throw std::bad_alloc();
+      }
       data += used;
     }
     input->Advance(std::size_t(data - input->Data()));

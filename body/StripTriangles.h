@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "CorvelArray.h"
 
@@ -24,7 +25,8 @@ public:
     odd = false;
   }
   // The strip's next index; a negative one ends the strip, and the next
-  // index begins another. A triangle the heap cannot hold is dropped.
+  // index begins another. Throws std::bad_alloc when the heap cannot hold
+  // the triangle.
   void Add(std::int32_t index) {
     if (index < 0) {
       StartStrip();
@@ -36,7 +38,8 @@ public:
       return;
     }
     const Triangle triangle = odd ? Triangle{{second, first, index}} : Triangle{{first, second, index}};
-    if (first != second && first != index && second != index) triangles.AddItem(triangle);
+    if (first != second && first != index && second != index && !triangles.AddItem(triangle))
+      throw std::bad_alloc();
     first = second;
     second = index;
     odd = !odd;
@@ -50,7 +53,8 @@ public:
   }
 
   // Appends each triangle held to `faces`, in order, as a face of
-  // `material`, and releases them. A face the list cannot hold is dropped.
+  // `material`, and releases them. Throws std::bad_alloc when the list
+  // cannot hold a face.
   void MoveTo(pFaceList& faces, pMaterial* material);
 
 private:

@@ -17,6 +17,8 @@ VertexArrays::VertexArrays(pObject& target, const VertexPlan& plan, std::int32_t
     texCoords = object.NewTexCoords(room);
   else
     object.DropTexCoords();
+  if ((plan.normals && !normals) || (plan.colours && !colours) || (plan.texCoords && !texCoords))
+    throw std::bad_alloc();
   attributes = normals || colours || texCoords;
   for (int c = 0; c < 4; ++c) {
     const FixedValue& slot = plan.slots[kColourSlot + c];
@@ -39,9 +41,11 @@ void VertexArrays::Finish() {
 
 void VertexArrays::AddAttributes(const VertexRecord& record) {
   const float* v = record.values;
-  if (normals) normals->AddItem(pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]));
-  if (colours) colours->AddItem(ColourOf(record));
-  if (texCoords) texCoords->AddItem(pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1]));
+  const bool added =
+      (!normals || normals->AddItem(pVector3(v[kNormalSlot], v[kNormalSlot + 1], v[kNormalSlot + 2]))) &&
+      (!colours || colours->AddItem(ColourOf(record))) &&
+      (!texCoords || texCoords->AddItem(pTexCoord(v[kTexCoordSlot], v[kTexCoordSlot + 1])));
+  if (!added) throw std::bad_alloc();
 }
 
 namespace {

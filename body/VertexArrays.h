@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "ColourComponent.h"
 #include "ElementPlan.h"
@@ -23,19 +24,23 @@ public:
   // Empties the object's points and makes room for `room`; gives the object
   // a fresh array, with the same room, for each attribute the plan has, and
   // drops those it lacks, so that a later vertex element replaces the
-  // attributes with the points. An array the heap cannot supply is left
-  // absent. Sets the object's colour precision and alpha from the plan.
+  // attributes with the points. Throws std::bad_alloc when the heap cannot
+  // supply an attribute array: the read fails rather than lose it. Sets
+  // the object's colour precision and alpha from the plan.
   VertexArrays(pObject& object, const VertexPlan& plan, std::int32_t room);
   VertexArrays(const VertexArrays&) = delete;
   VertexArrays& operator=(const VertexArrays&) = delete;
 
   // Adds one vertex: its point and an item to every attribute array held,
   // colour components scaled by the type of the step that filled them.
+  // Throws std::bad_alloc when an array cannot grow.
   void Add(const VertexRecord& record) {
-    points.AddItem(pPoint3(record.values[0], record.values[1], record.values[2]));
+    if (!points.AddItem(pPoint3(record.values[0], record.values[1], record.values[2])))
+      throw std::bad_alloc();
     if (attributes) AddAttributes(record);
   }
-  // Adds the record's item to every attribute array held.
+  // Adds the record's item to every attribute array held; throws
+  // std::bad_alloc when one cannot grow.
   void AddAttributes(const VertexRecord& record);
 
   // Whether every array held holds as many items as the points and has room

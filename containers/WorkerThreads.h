@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
-
 #include <sched.h>
+#include <thread>
+
+#include "HelperThread.h"
 
 // The thread count RunOnThreads takes for 0: the processors this process may
 // run on (under `taskset -c 0,1`, two), not all the machine has, so that a
@@ -31,40 +30,50 @@ inline unsigned HardwareThreads() {
 
 // Runs `work` on `threads` threads at once, the calling thread among them,
 // and returns when all have returned. The work shares itself out (through
-// an atomic counter, say), so a thread the system refuses to start only
-// leaves more for the others. `threads` 0 means one per hardware thread.
-// An exception that leaves `work` on any thread is held until every thread
-// has returned, then thrown on the calling thread; when several threw, the
-// first is thrown and the others dropped.
+// an atomic counter, say), so a thread the system refuses to start, or
+// room for the threads' handles that the heap cannot give, only leaves
+// more for the others, down to the calling thread alone. `threads` 0 means
+// one per hardware thread. The helpers have small stacks (see
+// HelperThread). An exception that leaves `work` on any thread is held
+// until every thread has returned, then thrown on the calling thread; when
+// several threw, the first is thrown and the others dropped.
 inline void RunOnThreads(unsigned threads, const std::function<void()>& work) {
   if (threads == 0) threads = HardwareThreads();
   // An exception must not leave a helper's thread (that ends the program),
   // nor the calling thread while helpers are running: each is caught here
-  // and thrown again once all have been joined.
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto guarded = [&] {
-    try {
-      work();
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(failureLock);
-      if (!failure) failure = std::current_exception();
+  // and thrown again once all have been joined. Nothing here allocates.
+  struct Shared {
+    const std::function<void()>& work;
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    void Run() noexcept {
+      try {
+        work();
+      } catch (...) {
+        if (!failed.exchange(true)) failure = std::current_exception();
+      }
     }
-  };
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads - 1);
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back(guarded);
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
+    static void RunHelper(void* shared) noexcept { static_cast<Shared*>(shared)->Run(); }
+  } shared{work, nullptr};
+  // Helpers' handles for a usual machine on the stack, more from the heap.
+  constexpr unsigned kOnStack = 16;
+  HelperThread onStack[kOnStack];
+  std::unique_ptr<HelperThread[]> onHeap;
+  HelperThread* helpers = onStack;
+  unsigned room = kOnStack;
+  if (threads - 1 > kOnStack) {
+    onHeap.reset(new (std::nothrow) HelperThread[threads - 1]);
+    if (onHeap) {
+      helpers = onHeap.get();
+      room = threads - 1;
     }
   }
-  guarded();
-  for (std::thread& helper : helpers) helper.join();
-  if (failure) std::rethrow_exception(failure);
+  const unsigned wanted = std::min(threads - 1, room);
+  for (unsigned i = 0; i < wanted; ++i)
+    if (!helpers[i].Start(&Shared::RunHelper, &shared)) break;
+  shared.Run();
+  for (unsigned i = 0; i < wanted; ++i) helpers[i].Join();
+  if (shared.failure) std::rethrow_exception(shared.failure);
 }
 
 // Runs step(p) once for every piece p in [0, pieces), the pieces shared out

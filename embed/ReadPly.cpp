@@ -12,10 +12,22 @@
 
 namespace {
 
-PlyReadResult Failure(PlyReadStatus status, std::string error) {
+// Short enough for the string's own room: setting it never allocates.
+constexpr const char* kOutOfMemory = "out of memory";
+
+// Building the result allocates nothing but the text of `error`: a
+// failure to do so is reported as out of memory, whose text needs no heap.
+PlyReadResult Failure(PlyReadStatus status, int code, const char* error) noexcept {
   PlyReadResult read;
   read.status = status;
-  read.error = std::move(error);
+  read.errorNumber = code;
+  try {
+    read.error = error;
+  } catch (...) {
+    read.status = PLY_READ_FAILED;
+    read.errorNumber = ENOMEM;
+    read.error = kOutOfMemory;
+  }
   return read;
 }
 
@@ -48,20 +60,26 @@ PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
     ParserPly reader(options.echo ? options.echo : &silent, options.progress);
     reader.SetThreads(Threads(options));
     if (std::int32_t status = bind(reader); status != 0)
-      return Failure(PLY_READ_NOT_OPENED, *reader.InputError() ? reader.InputError() : std::strerror(status));
+      return Failure(PLY_READ_NOT_OPENED, status,
+                     *reader.InputError() ? reader.InputError() : std::strerror(status));
 
     const std::int32_t status = reader.Parse();
-    if (status == STATUS_NOT_PLY) return Failure(PLY_READ_NOT_PLY, "not a PLY file");
-    if (status != STATUS_OK)
-      return Failure(PLY_READ_FAILED, status == ENOMEM ? "out of memory" : std::strerror(status));
+    if (status == STATUS_NOT_PLY) return Failure(PLY_READ_NOT_PLY, 0, "not a PLY file");
+    if (status == KAV_PARSE_FAILED) {
+      const int code = reader.Failure();
+      return Failure(PLY_READ_FAILED, code, code == ENOMEM ? kOutOfMemory : std::strerror(code));
+    }
+    if (status != STATUS_OK) return Failure(PLY_READ_FAILED, 0, "the reader gave an unknown status");
     PlyReadResult read;
     read.status = PLY_READ_OK;
     read.scene.reset(static_cast<pScene*>(reader.result));
     reader.result = nullptr;
     read.incomplete = reader.Incomplete();
     return read;
-  } catch (const std::bad_alloc&) {
-    return Failure(PLY_READ_FAILED, "out of memory");
+  } catch (...) {
+    // Memory that ran out outside the parse (the reader, the stream, the
+    // result's text); nothing else is thrown.
+    return Failure(PLY_READ_FAILED, ENOMEM, kOutOfMemory);
   }
 }
 

@@ -31,6 +31,10 @@ struct PlyReadResult {
   // ("input ends in element face after 17 of 20 instances"); empty when the
   // file was read in full.
   std::string incomplete;
+  // The errno value of a PLY_READ_FAILED or PLY_READ_NOT_OPENED: ENOMEM when
+  // memory ran out, whatever it ran out on (no scene is then made smaller
+  // for it), else the failed read's or open's; 0 otherwise.
+  int errorNumber = 0;
 };
 
 // How a read is made; every member may be left as it is.
@@ -57,8 +61,9 @@ struct PlyReadOptions {
 // fitScale; the vertices are not moved). The reader's echo lines (the
 // header, the parse lines, the scene's summary) go to `echo`, left
 // unflushed; null echoes nothing. `progress`, when not null, hears how far
-// the read has come. Throws nothing. Each call has a reader of its own, so
-// threads may read files at once.
+// the read has come. Throws nothing, out of memory included (that is
+// PLY_READ_FAILED with errorNumber ENOMEM). Each call has a reader of its
+// own, so threads may read files at once.
 PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo = nullptr,
                           KAVappliInterface* progress = nullptr);
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "HeaderOutline.h"
 #include "HtmlPage.h"
 #include "InstalledAddOns.h"
@@ -130,8 +131,12 @@ const pObject* MainObject(const pScene& scene, const std::string& file, KAVbuffe
   return nullptr;
 }
 
-// Opens `path` for writing, lets `write` fill it and closes it; false, with
-// the reason reported against the path, when any of the three fails.
+// Writes the output at `path`: `write` fills the stream, and the file
+// replaces what was at `path` only once complete (see AtomicFile), so a
+// failure leaves the earlier file as it was. False, with the reason reported
+// against the path, when the file cannot be made, written or put in place.
+// (An output that is standard output would be written in place here,
+// without the temporary file.)
 template <typename Write>
 bool WriteOutput(const std::string& path, KAVbufferedOutput& output, Write write) {
   // A write to standard output that fails is told once, as the run ends.
@@ -139,15 +144,22 @@ bool WriteOutput(const std::string& path, KAVbufferedOutput& output, Write write
     write(documentOutput);
     return true;
   }
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    Error(output, path, std::strerror(errno));
+  AtomicFile file;
+  if (!file.Open(path)) {
+    Error(output, path, FailureReason(errno));
     return false;
   }
-  bool written = write(out);
-  written = std::fclose(out) == 0 && written;
-  if (!written) Error(output, path, std::strerror(errno));
-  return written;
+  if (!write(file.Stream())) {
+    const int code = errno;
+    file.Abandon();
+    Error(output, path, FailureReason(code));
+    return false;
+  }
+  if (!file.Commit()) {
+    Error(output, path, FailureReason(errno));
+    return false;
+  }
+  return true;
 }
 
 bool ExportObj(const pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
@@ -181,13 +193,11 @@ void FitIntoUnitSphere(pScene& scene) {
 // its image, of the scene colour alone, and a line that says so.
 bool ExportPng(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
   FitIntoUnitSphere(scene);
-  std::string error;
   RenderReport report;
   try {
-    if (!WritePng(RenderScene(scene, options.render, &report), options.pngPath, error)) {
-      Error(output, options.pngPath, error);
+    const Image image = RenderScene(scene, options.render, &report);
+    if (!WriteOutput(options.pngPath, output, [&](std::FILE* out) { return WritePng(image, out); }))
       return false;
-    }
   } catch (const std::bad_alloc&) {
     // Whichever drawing thread ran out, the renderer has joined them all and
     // freed its working room; what failed is the image.
@@ -323,9 +333,19 @@ int RunHost(const HostOptions& options) {
 
   int status = EXIT_ALL_READ;
   for (const std::string& file : options.files) {
-    if (jsonReport) jsonReport->BeginFile(file, ReadFileHeader(file));
-    int fileStatus = options.identify ? IdentifyFile(addOns, file, output)
-                                      : ReadFile(addOns, file, OptionsFor(options, file), output, progress.get());
+    int fileStatus = EXIT_SOME_FAILED;
+    // Memory that runs out after the reading (in a writer, the page, an
+    // error line's text) fails the file too; the output being made is
+    // removed as the exception leaves, and the line is made without the heap.
+    try {
+      if (jsonReport) jsonReport->BeginFile(file, ReadFileHeader(file));
+      fileStatus = options.identify ? IdentifyFile(addOns, file, output)
+                                    : ReadFile(addOns, file, OptionsFor(options, file), output, progress.get());
+    } catch (const std::bad_alloc&) {
+      if (progress) progress->End();
+      output.Flush();
+      std::fprintf(stderr, "ostrel: %s: out of memory\n", file.c_str());
+    }
     if (jsonReport) jsonReport->EndFile(fileStatus);
     // A failure outweighs a file cut short, which outweighs success.
     if (fileStatus == EXIT_SOME_FAILED || status == EXIT_ALL_READ) status = fileStatus;

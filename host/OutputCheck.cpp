@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
+
 namespace {
 
 // Whether the two paths name one file: the same file when both exist, the
-// same place when neither does.
-bool SameFile(const std::string& a, const std::string& b) {
+// same place when neither does. Links are followed first, so that a link to
+// a file not made yet is that file.
+bool SameFile(const std::string& pathA, const std::string& pathB) {
+  const std::string a = WrittenPath(pathA), b = WrittenPath(pathB);
   struct stat first, second;
   const bool firstExists = ::stat(a.c_str(), &first) == 0, secondExists = ::stat(b.c_str(), &second) == 0;
   if (firstExists && secondExists) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
@@ -25,8 +29,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // Why the file at `path` cannot be written or created; empty when it can.
-// The effective user's rights are the ones the write will have.
-std::string WhyNotWritable(const std::string& path) {
+// The effective user's rights are the ones the write will have. A link is
+// taken for the file it leads to, made or not.
+std::string WhyNotWritable(const std::string& linkPath) {
+  const std::string path = WrittenPath(linkPath);
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <new>
 #include <string>
 
 #include "Host.h"
@@ -103,7 +105,15 @@ int UsageError(std::string message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that runs out before any file is read (the command line's
+// parsing) ends the run as one that failed, with the reason.
+int main(int argc, char** argv) try {
+  // The reading, drawing and page threads share the main heap: glibc would
+  // give each thread an arena of its own, 64 MiB of address space apiece,
+  // so that a limit such as `ulimit -v` under which one thread reads a file
+  // would make eight fail. What the threads allocate is a few buffers each.
+  // MALLOC_ARENA_MAX in the environment still decides, when it is set.
+  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 1);
   HostOptions options;
   CLI::App app("Reads PLY files through the parser add-ons and prints what the reader echoes, then a summary "
                "of each scene.",
@@ -200,4 +210,7 @@ int main(int argc, char** argv) {
   // The report, or an output on standard output, takes the place of the echo.
   options.quiet = options.quiet || WritesStandardOutput(options);
   return RunHost(options);
+} catch (const std::bad_alloc&) {
+  std::fputs("ostrel: out of memory\n", stderr);
+  return EXIT_SOME_FAILED;
 }

@@ -1,8 +1,10 @@
 // ostrel's HTML page - the elements and properties a PLY file's header declares, for the page's panel.
 #include "HeaderOutline.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -67,6 +69,8 @@ HeaderOutline OutlineHeader(std::string_view text) {
 
 HeaderOutline ReadHeaderOutline(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  // A stream the heap cannot give is memory run out, not a file to pass by.
+  if (!file && errno == ENOMEM) throw std::bad_alloc();
   if (!file) return {};
   std::string text(HeaderOutline::kMaxBytes, '\0');
   // The header ends well before kMaxBytes as a rule: read in steps, stopping at its end.

@@ -28,6 +28,6 @@ struct HeaderOutline {
 HeaderOutline OutlineHeader(std::string_view text);
 
 // The outline of the file's header, read from its first kMaxBytes; no
-// elements when the file cannot be read. Never fails: the outline is only
-// shown.
+// elements when the file cannot be read: the outline is only shown. Throws
+// std::bad_alloc when memory runs out, so that a page never lacks it.
 HeaderOutline ReadHeaderOutline(const std::string& path);

@@ -51,6 +51,16 @@ std::string ColourWords(const pObject& object) {
   return "colours (" + words + (object.colourAlpha ? ", with alpha)" : ")");
 }
 
+// The points of a cloud the viewer draws, as the image draws them: those
+// whose coordinates are all finite.
+std::int64_t FinitePoints(const pObject& object) {
+  const pPoint3* p = object.vertices->GetItems();
+  std::int64_t finite = 0;
+  for (std::int32_t v = 0; v < object.vertices->CountItems(); ++v)
+    finite += std::isfinite(p[v].x) && std::isfinite(p[v].y) && std::isfinite(p[v].z);
+  return finite;
+}
+
 }  // namespace
 
 HtmlPage::HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header,
@@ -92,7 +102,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     vertices += n;
     faces += object->faces.CountItems();
     triangles += std::int64_t(mesh.triangles.size() / 3);
-    if (mesh.pointCloud) points += n;
+    if (mesh.pointCloud) points += FinitePoints(*object);
     anyPointCloud = anyPointCloud || mesh.pointCloud;
     anyNormals = anyNormals || (object->normals && object->normals->CountItems() >= n);
     anyTexCoords = anyTexCoords || (object->texCoords && object->texCoords->CountItems() >= n);

@@ -15,21 +15,25 @@ namespace {
 // it, so that function holds no C++ objects with destructors.
 // A write that fails leaves its reason in errno; libpng's own message is
 // only "Write Error".
-void Fail(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = errno ? std::strerror(errno) : message;
+// Its other failures, with no errno, are its memory running out: the
+// images this writer gives it are always valid.
+void Fail(png_structp png, png_const_charp) {
+  if (errno == 0) errno = ENOMEM;
+  *static_cast<int*>(png_get_error_ptr(png)) = errno;
   png_longjmp(png, 1);
 }
 void Ignore(png_structp, png_const_charp) {}
 
-bool Encode(const Image& image, std::FILE* file, std::string& error) {
+// False, with the errno of the failure in `error`.
+bool Encode(const Image& image, std::FILE* file, int& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, Fail, Ignore);
   if (!png) {
-    error = "out of memory";
+    error = ENOMEM;
     return false;
   }
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
-    if (!info) error = "out of memory";
+    if (!info) error = ENOMEM;
     png_destroy_write_struct(&png, &info);
     return false;
   }
@@ -58,9 +62,18 @@ bool WritePng(const Image& image, const std::string& path, std::string& error) {
     error = std::strerror(errno);
     return false;
   }
-  errno = 0;
-  const bool written = Encode(image, file, error);
+  const bool written = WritePng(image, file);
+  const int code = errno;
   const int closeErrno = std::fclose(file) == 0 ? 0 : errno;
-  if (written && closeErrno) error = std::strerror(closeErrno);
+  if (!written || closeErrno)
+    error = code == ENOMEM ? "out of memory" : std::strerror(written ? closeErrno : code);
   return written && !closeErrno;
+}
+
+bool WritePng(const Image& image, std::FILE* file) {
+  errno = 0;
+  int error = 0;
+  if (Encode(image, file, error) && std::fflush(file) == 0) return true;
+  if (error) errno = error;
+  return false;
 }

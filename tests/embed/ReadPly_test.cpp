@@ -1,14 +1,17 @@
 // Tests - the embedding library: a PLY file read into a scene in one call, and what a failed read says.
 #include "ReadPly.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/SampleEcho.h"
 #include "support/CapturedStdout.h"
+#include "support/PlyWriter.h"
 
 namespace {
 
@@ -92,6 +95,73 @@ TEST(ReadPlyMemory, ReadsTheBytesUnderTheGivenNameAndSaysWhatACutFileLacks) {
 
 // The library carries a copy of the reader, as the add-on does; neither
 // exports it, so both can share a process.
+// A grid mesh of `side` x `side` vertices with colours, two triangles a
+// cell: from 210 on, its faces take over a MiB in either encoding, so that
+// a read cuts them into pieces for several threads.
+std::string Grid(PlyEncoding encoding, int side) {
+  PlyWriter ply(encoding);
+  ply.Declare("element vertex " + std::to_string(side * side))
+      .Declare("property float x")
+      .Declare("property float y")
+      .Declare("property float z")
+      .Declare("property uchar red")
+      .Declare("property uchar green")
+      .Declare("property uchar blue")
+      .Declare("element face " + std::to_string(2 * (side - 1) * (side - 1)))
+      .Declare("property list uchar int vertex_indices");
+  for (int v = 0; v < side * side; ++v)
+    ply.Put("float", v % side)
+        .Put("float", v / side)
+        .Put("float", v % 7 * 0.125)
+        .Put("uchar", v % 256)
+        .Put("uchar", 7)
+        .Put("uchar", v / 256 % 256)
+        .EndLine();
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+      ply.Put("uchar", 3).Put("int", a).Put("int", b).Put("int", d).EndLine();
+      ply.Put("uchar", 3).Put("int", a).Put("int", d).Put("int", c).EndLine();
+    }
+  return ply.Bytes();
+}
+
+// The scene's object "main" as bytes: points, colours and face indices.
+std::string SceneBytes(const pScene& scene) {
+  const pObject& main = *scene.objects[0];
+  std::string bytes(reinterpret_cast<const char*>(main.vertices->GetItems()),
+                    std::size_t(main.vertices->CountItems()) * sizeof(pPoint3));
+  if (main.colours)
+    bytes.append(reinterpret_cast<const char*>(main.colours->GetItems()),
+                 std::size_t(main.colours->CountItems()) * sizeof(pColour));
+  for (std::int32_t f = 0; f < main.faces.CountItems(); ++f) {
+    const pFace& face = *main.faces[f];
+    bytes.append(reinterpret_cast<const char*>(face.Indices()), std::size_t(face.count) * 4);
+  }
+  return bytes;
+}
+
+// Eight threads reading at once, each read cut into pieces for threads of
+// its own, read what one read alone reads.
+TEST(ReadPlyMemory, EightThreadsAtOnceReadWhatOneReads) {
+  for (PlyEncoding encoding : {PlyEncoding::Ascii, PlyEncoding::LittleEndian}) {
+    SCOPED_TRACE(EncodingName(encoding));
+    const std::string file = Grid(encoding, 210);
+    const PlyReadResult alone = ReadPlyMemory(file.data(), file.size(), "grid.ply");
+    ASSERT_EQ(alone.status, PLY_READ_OK) << alone.error;
+    const std::string expected = SceneBytes(*alone.scene);
+    std::vector<std::string> got(8);
+    std::vector<std::thread> readers;
+    for (std::string& bytes : got)
+      readers.emplace_back([&file, &bytes] {
+        const PlyReadResult read = ReadPlyMemory(file.data(), file.size(), "grid.ply");
+        if (read.status == PLY_READ_OK) bytes = SceneBytes(*read.scene);
+      });
+    for (std::thread& reader : readers) reader.join();
+    for (const std::string& bytes : got) EXPECT_TRUE(bytes == expected);
+  }
+}
+
 TEST(ReadPlyLibrary, KeepsTheReaderToItself) {
   void* library = dlopen(OSTREL_PLY_PATH, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr) << dlerror();

@@ -71,6 +71,9 @@ TEST(OstrelOutputs, OutputOntoAnInputIsRefusedAndTheInputKept) {
        "--obj: 'a.ply' would overwrite the input FILE 'sub/../symlink.ply'"},
       // Two outputs onto one file would leave only the second.
       {{"--obj", "out", "--png", "./out", "a.ply"}, "--png: './out' is the OUT of --obj too"},
+      // A link to a file not made yet is that file: writing through it makes it.
+      {{"--obj", "alias.obj", "--ply", "out", "a.ply"}, "--ply: 'out' is the OUT of --obj too"},
+      {{"--obj", "sub/up.obj", "--png", "out", "a.ply"}, "--png: 'out' is the OUT of --obj too"},
   };
   ScratchDir dir;
   const std::string cube = ReadFileText(Example("cube.ply"));
@@ -78,6 +81,9 @@ TEST(OstrelOutputs, OutputOntoAnInputIsRefusedAndTheInputKept) {
   dir.MakeDirectory("sub");
   ASSERT_EQ(::link(original.c_str(), dir.Path("linked.ply").c_str()), 0);
   std::filesystem::create_symlink("a.ply", dir.Path("symlink.ply"));
+  // Both dangling: "out" does not exist. The second is relative to its folder.
+  std::filesystem::create_symlink("out", dir.Path("alias.obj"));
+  std::filesystem::create_symlink("../out", dir.Path("sub/up.obj"));
   RunSettings inScratch;
   inScratch.workingDirectory = dir.Root();
   for (const Case& c : cases) {

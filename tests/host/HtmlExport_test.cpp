@@ -1,5 +1,6 @@
 // Tests - ostrel --html: the page written for the bundled models, its blocks decoded by the test, the file
 // name escaped, and the command lines and outputs it refuses.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +141,46 @@ TEST(OstrelHtml, NothingToDrawStillWritesThePageAndSaysSo) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "ostrel: " + model + ": nothing to draw\n");
   EXPECT_EQ(ArrayOf(ReadFileText(out), "triangles").count, 0u);
+}
+
+// The page says there is nothing to draw exactly when the image does: a
+// cloud whose points are none of them finite draws nothing, and the panel
+// counts the points drawn.
+TEST(OstrelHtml, SaysNothingToDrawWhenTheImageDoes) {
+  const double inf = HUGE_VAL, nan = std::nan("");
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> points;
+    bool nothing;
+    const char* shown;  // the panel's points
+  };
+  const std::vector<Case> cases = {
+      {"allNotFinite", {{nan, 0, 0}, {0, inf, 0}, {-inf, nan, 1}}, true, "0"},
+      {"oneFinite", {{nan, 0, 0}, {0.5, 0.25, 1}, {inf, 0, 0}}, false, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlyWriter ply(PlyEncoding::LittleEndian);
+    ply.Declare("element vertex " + std::to_string(c.points.size()))
+        .Declare("property float x")
+        .Declare("property float y")
+        .Declare("property float z");
+    for (const auto& point : c.points)
+      for (double v : point) ply.Put("float", v);
+    ScratchDir dir;
+    const std::string model = dir.Write("cloud.ply", ply.Bytes());
+    const std::string said = c.nothing ? "ostrel: " + model + ": nothing to draw\n" : "";
+    for (const char* option : {"--png", "--html"}) {
+      SCOPED_TRACE(option);
+      const std::string out = dir.Path(std::string("out.") + (option + 2));
+      OstrelRun run = RunOstrel({"-q", option, out, model});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, said);
+      EXPECT_TRUE(FileExists(out));
+    }
+    EXPECT_NE(ReadFileText(dir.Path("out.html")).find(std::string("<dt>points</dt><dd>") + c.shown + "</dd>"),
+              std::string::npos);
+  }
 }
 
 // Command lines refused before any file is read: status 2, one line, no page.
