@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,7 +18,7 @@ namespace {
 
 // Written into every cache record: raise it whenever the files' contents change,
 // so that copies written by an older generator are rewritten.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMajorRadius = 1.0;
@@ -244,6 +245,55 @@ void WriteQuads(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding)
   }
 }
 
+// A float as a six-significant-digit decimal gives it ("%g"), as the
+// scanners that wrote the Stanford models printed their values.
+float SixDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return std::strtof(text, nullptr);
+}
+
+// The Stanford bunny's layout: its header (the format line aside), five
+// floats a vertex of six significant digits, x y z near the bunny's bounds,
+// a confidence and an intensity, then triangles over a grid of the
+// vertices, the grid's last cells left out, as the bunny has holes.
+void WriteBunny(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding) {
+  std::string header = "ply\nformat " + std::string(FormatName(encoding)) + " 1.0\n";
+  header += "comment ply_bench model bunny: laid out as the Stanford bunny's zipper output\n";
+  header += "element vertex " + std::to_string(shape.vertices) + "\n";
+  header += "property float x\nproperty float y\nproperty float z\n";
+  header += "property float confidence\nproperty float intensity\n";
+  header += "element face " + std::to_string(shape.faces) + "\n";
+  header += "property list uchar int vertex_indices\nend_header\n";
+  out.Text(header);
+
+  // The bunny's box is about 0.156 x 0.154 x 0.121, its centre near (-0.017, 0.110, -0.002).
+  constexpr double kSize = 0.06;
+  for (std::int32_t ring = 0; ring < shape.rings; ++ring) {
+    for (std::int32_t segment = 0; segment < shape.segments; ++segment) {
+      const TorusPoint point = PointAt(shape, ring, segment);
+      out.Float(SixDigits(-0.0168 + kSize * point.position[0]));
+      out.Float(SixDigits(0.1100 + kSize * point.position[1]));
+      out.Float(SixDigits(-0.0015 + kSize * 1.5 * point.position[2]));
+      const std::uint32_t hash = std::uint32_t(Index(shape, ring, segment)) * 2654435761u;
+      out.Float(SixDigits(0.3 + 0.7 * double(hash >> 8) / double(1u << 24)));
+      out.Float(0.5f);
+      out.EndInstance();
+    }
+  }
+  std::int64_t written = 0;
+  for (std::int32_t ring = 0; ring < shape.rings && written < shape.faces; ++ring) {
+    for (std::int32_t segment = 0; segment < shape.segments && written < shape.faces; ++segment) {
+      std::int32_t c[4];
+      Cell(shape, ring, segment, c);
+      out.UChar(3), out.Int(c[0]), out.Int(c[1]), out.Int(c[2]), out.EndInstance();
+      if (++written == shape.faces) break;
+      out.UChar(3), out.Int(c[0]), out.Int(c[2]), out.Int(c[3]), out.EndInstance();
+      ++written;
+    }
+  }
+}
+
 // Everything a reader that wants positions and faces must step over: an
 // element before the vertices, a double and a list of varying length in each
 // vertex, a scalar before and a list after the indices of each face, and an
@@ -336,6 +386,10 @@ const char* ModelName(ModelKind kind) {
       return "quads";
     case MODEL_MIXED:
       return "mixed";
+    case MODEL_BUNNY:
+      return "bunny";
+    case MODEL_TINY:
+      return "tiny";
   }
   return "";
 }
@@ -352,11 +406,19 @@ const char* EncodingLabel(ModelEncoding encoding) {
   return "";
 }
 
-bool IsTriangleModel(ModelKind kind) { return kind == MODEL_TORUS || kind == MODEL_TORUS_XYZ; }
+bool IsTriangleModel(ModelKind kind) { return kind != MODEL_QUADS && kind != MODEL_MIXED; }
 
 ModelShape ShapeModel(ModelKind kind, double scale) {
   ModelShape shape;
   shape.kind = kind;
+  if (kind == MODEL_BUNNY || kind == MODEL_TINY) {
+    // 35,947 = 103 x 349: the bunny's vertices are a grid of their own.
+    shape.rings = kind == MODEL_BUNNY ? 103 : 5;
+    shape.segments = kind == MODEL_BUNNY ? 349 : 4;
+    shape.vertices = std::int64_t(shape.rings) * shape.segments;
+    shape.faces = kind == MODEL_BUNNY ? 69451 : 2 * shape.vertices;
+    return shape;
+  }
   const double base = IsTriangleModel(kind) ? 1000000.0 : 250000.0;
   const double target = std::max(9.0, std::round(base * scale));
   // Two triangles per vertex must still be indexable by int32.
@@ -397,7 +459,11 @@ ModelFile ProvideModel(const std::string& directory, const ModelShape& shape, Mo
   switch (shape.kind) {
     case MODEL_TORUS:
     case MODEL_TORUS_XYZ:
+    case MODEL_TINY:
       WriteTorus(out, shape, encoding);
+      break;
+    case MODEL_BUNNY:
+      WriteBunny(out, shape, encoding);
       break;
     case MODEL_QUADS:
       WriteQuads(out, shape, encoding);

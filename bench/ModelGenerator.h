@@ -5,8 +5,11 @@
 #include <string>
 
 // torus: triangles, vertices with normals and colours; torus_xyz: the same
-// triangles, vertices of x y z only; quads and mixed: four-corner faces.
-enum ModelKind { MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED };
+// triangles, vertices of x y z only; quads and mixed: four-corner faces;
+// bunny: triangles laid out as the Stanford bunny's file (35,947 vertices of
+// x y z confidence intensity, 69,451 faces); tiny: a triangle mesh of about
+// a kilobyte in ASCII.
+enum ModelKind { MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_BUNNY, MODEL_TINY };
 enum ModelEncoding { ENCODING_ASCII, ENCODING_LITTLE_ENDIAN, ENCODING_BIG_ENDIAN };
 
 // What a model file holds. All models lie on a torus grid of rings x segments
@@ -36,8 +39,9 @@ const char* EncodingLabel(ModelEncoding encoding);
 bool IsTriangleModel(ModelKind kind);
 
 // The shape of a model at a size scale: 1 gives 1,000,000 vertices for the
-// two tori and 250,000 for the other two; the counts grow linearly with it.
-// Throws std::invalid_argument when the counts leave the int32 index range.
+// two tori and 250,000 for quads and mixed; the counts grow linearly with it.
+// The bunny and the tiny model keep their sizes whatever the scale. Throws std::invalid_argument when the
+// counts leave the int32 index range.
 ModelShape ShapeModel(ModelKind kind, double scale);
 
 // The model's file in directory, written first when it is missing or was

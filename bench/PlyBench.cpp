@@ -6,7 +6,11 @@
 // turn, so that drift in the machine's speed touches both alike. On the
 // triangle models the floor reader runs in each round too, right before or
 // right after ostrel by turns, and its column is the median of the rounds'
-// ratios ostrel / floor, each of two neighbouring runs. Assimp's
+// ratios ostrel / floor, each of two neighbouring runs. ostrel also runs in
+// each round held to one processor (as under `taskset -c 0`), right before
+// or right after its run on all of them by turns, and the rounds' ratios
+// of the two show whether its threads ever cost more than they bring.
+// Assimp's
 // runs follow in a block of their own. Its seconds of work and its large heap
 // would otherwise decide how much of the memory the next program faults in
 // the kernel still holds, which on a virtual machine that hands free memory
@@ -32,12 +36,13 @@ struct BenchOptions {
   std::string directory = "/tmp/ply_bench";
   double scale = 1;
   int runs = 7;
-  std::vector<std::string> models{"torus", "torus_xyz", "quads", "mixed"};
+  std::vector<std::string> models{"torus", "torus_xyz", "quads", "mixed", "bunny", "tiny"};
   std::vector<std::string> encodings{"ascii", "le", "be"};
   std::string ostrel = PLY_BENCH_OSTREL;
   std::string readAndSum = PLY_BENCH_READ_AND_SUM;
   std::string floor = PLY_BENCH_FLOOR;
   std::string assimp = PLY_BENCH_ASSIMP_IMPORT;  // empty when Assimp was not found at configure time
+  bool oneProcessor = true;                      // ostrel's runs held to one processor too
 };
 
 // One program's runs on one file.
@@ -69,16 +74,20 @@ struct Timings {
 };
 
 struct Row {
-  ModelKind model;
-  ModelEncoding encoding;
+  ModelKind model = MODEL_TORUS;
+  ModelEncoding encoding = ENCODING_ASCII;
   std::string path;
   double mebibytes = 0;
-  Timings ostrel, baseline, assimp, floor;
+  Timings ostrel, baseline, assimp, floor, oneProcessor;
   bool hasAssimp = false;
   std::vector<double> floorRatios;  // ostrel / floor of each round in which both succeeded
+  std::vector<double> allOverOne;   // ostrel on all processors / on one, of each round
+  std::vector<double> oneOverFloor;  // ostrel on one processor / floor, of each round
   std::string Name() const { return std::string(ModelName(model)) + " " + EncodingLabel(encoding); }
   bool HasFloor() const { return IsTriangleModel(model); }
   bool FloorValid() const { return ostrel.Valid() && floor.Valid() && !floorRatios.empty(); }
+  bool OneValid() const { return ostrel.Valid() && oneProcessor.Valid() && !allOverOne.empty(); }
+  bool OneFloorValid() const { return OneValid() && floor.Valid() && !oneOverFloor.empty(); }
 };
 
 struct Column {
@@ -87,10 +96,11 @@ struct Column {
 };
 
 // Model and encoding left-aligned, numbers right-aligned under their titles.
-const Column kColumns[] = {{"model", 9},       {"encoding", 9},   {"MiB", 7},       {"ostrel ms", 9},
-                           {"min ms", 8},      {"MiB/s", 7},      {"base ms", 8},   {"x base", 6},
-                           {"floor ms", 8},    {"x floor", 7},    {"assimp ms", 9}, {"x ostrel", 8},
-                           {"ostrel MiB", 10}, {"assimp MiB", 10}};
+const Column kColumns[] = {{"model", 9},       {"encoding", 9},  {"MiB", 7},      {"ostrel ms", 9},
+                           {"min ms", 8},      {"MiB/s", 7},     {"base ms", 8},  {"x base", 6},
+                           {"floor ms", 8},    {"x floor", 7},   {"1cpu ms", 8},  {"all/1cpu", 8},
+                           {"1cpu/floor", 10}, {"assimp ms", 9}, {"x ostrel", 8}, {"ostrel MiB", 10},
+                           {"assimp MiB", 10}};
 
 std::string Number(double value, int precision) {
   char text[32];
@@ -120,8 +130,10 @@ void PrintMeasured(const Row& row) {
   const Timings& b = row.baseline;
   const Timings& a = row.assimp;
   const Timings& f = row.floor;
+  const Timings& one = row.oneProcessor;
   const std::string assimpMissing = row.hasAssimp ? failed : "n/a";
   const std::string floorMissing = row.HasFloor() ? failed : "-";
+  const std::string oneMissing = one.failures ? failed : "n/a";
   PrintRow({ModelName(row.model), EncodingLabel(row.encoding), Number(row.mebibytes, 1),
             o.Valid() ? Number(o.Median(), 1) : failed, o.Valid() ? Number(o.Minimum(), 1) : failed,
             o.Valid() ? Number(row.mebibytes / (o.Median() / 1000.0), 0) : failed,
@@ -129,13 +141,19 @@ void PrintMeasured(const Row& row) {
             o.Valid() && b.Valid() ? Number(o.Median() / b.Median(), 2) : failed,
             f.Valid() ? Number(f.Median(), 1) : floorMissing,
             row.FloorValid() ? Number(Median(row.floorRatios), 2) : floorMissing,
+            one.Valid() ? Number(one.Median(), 1) : oneMissing,
+            row.OneValid() ? Number(Median(row.allOverOne), 2) : oneMissing,
+            row.OneFloorValid() ? Number(Median(row.oneOverFloor), 2)
+            : row.HasFloor()    ? oneMissing
+                                : "-",
             a.Valid() ? Number(a.Median(), 1) : assimpMissing,
             a.Valid() && o.Valid() ? Number(a.Median() / o.Median(), 2) : assimpMissing,
             o.Valid() ? Number(o.PeakMiB(), 1) : failed, a.Valid() ? Number(a.PeakMiB(), 1) : assimpMissing});
 }
 
 bool ParseModel(const std::string& name, ModelKind& kind) {
-  for (ModelKind candidate : {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED}) {
+  for (ModelKind candidate :
+       {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_BUNNY, MODEL_TINY}) {
     if (name == ModelName(candidate)) {
       kind = candidate;
       return true;
@@ -204,7 +222,8 @@ int main(int argc, char** argv) {
   app.add_option("--runs", options.runs, "Rounds per model and encoding")
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
-  app.add_option("--models", options.models, "Models, comma-separated: torus, torus_xyz, quads, mixed")
+  app.add_option("--models", options.models,
+                 "Models, comma-separated: torus, torus_xyz, quads, mixed, bunny, tiny")
       ->type_name("LIST")
       ->delimiter(',')
       ->capture_default_str();
@@ -222,6 +241,8 @@ int main(int argc, char** argv) {
   app.add_option("--assimp", options.assimp, "The Assimp import program; empty for none")
       ->type_name("PATH")
       ->capture_default_str();
+  app.add_flag("!--no-one-processor", options.oneProcessor,
+               "Leave out ostrel's runs held to one processor (the 1cpu columns)");
 
   std::vector<ModelKind> models;
   std::vector<ModelEncoding> encodings;
@@ -264,7 +285,10 @@ int main(int argc, char** argv) {
       const ModelShape shape = ShapeModel(kind, options.scale);
       for (ModelEncoding encoding : encodings) {
         const ModelFile file = ProvideModel(options.directory, shape, encoding);
-        Row row{kind, encoding, file.path, double(file.bytes) / kMiB, {}, {}, {}, {}, hasAssimp, {}};
+        Row row;
+        row.model = kind, row.encoding = encoding, row.path = file.path;
+        row.mebibytes = double(file.bytes) / kMiB;
+        row.hasAssimp = hasAssimp;
         std::printf("%-9s %-9s  %9lld vertices  %9lld faces  %8.1f MiB  ", ModelName(kind),
                     EncodingLabel(encoding), static_cast<long long>(shape.vertices),
                     static_cast<long long>(shape.faces), row.mebibytes);
@@ -287,7 +311,8 @@ int main(int argc, char** argv) {
   std::printf(
       "times: medians of %d runs (min ms: ostrel's fastest); x base = ostrel / read-and-sum; "
       "x floor = median of the rounds' ostrel / floor reader (triangle models); "
-      "x ostrel = Assimp / ostrel; MiB columns at the end: peak resident memory\n",
+      "1cpu = ostrel held to one processor, as under taskset -c 0 (all/1cpu and 1cpu/floor: medians of "
+      "the rounds' ratios); x ostrel = Assimp / ostrel; MiB columns at the end: peak resident memory\n",
       options.runs);
   PrintHeader();
   const auto measurementStart = std::chrono::steady_clock::now();
@@ -304,17 +329,28 @@ int main(int argc, char** argv) {
       const ProcessRun warmFloor = RunProcess(floorCommand);
       if (!warmFloor.Succeeded()) row.floor.Add(warmFloor);
     }
+    const std::vector<std::string> ostrelCommand{options.ostrel, "--quiet", row.path};
     for (int round = 0; round < options.runs; ++round) {
-      const bool floorFirst = row.HasFloor() && round % 2 == 1;
-      ProcessRun floorRun;
-      if (floorFirst) floorRun = RunProcess(floorCommand);
-      const ProcessRun ostrelRun = RunProcess({options.ostrel, "--quiet", row.path});
-      if (row.HasFloor() && !floorFirst) floorRun = RunProcess(floorCommand);
+      // The floor and the one-processor run come before and after ostrel's by turns.
+      const bool before = round % 2 == 1;
+      ProcessRun floorRun, oneRun;
+      if (before && row.HasFloor()) floorRun = RunProcess(floorCommand);
+      if (before && options.oneProcessor) oneRun = RunProcess(ostrelCommand, ONE_PROCESSOR);
+      const ProcessRun ostrelRun = RunProcess(ostrelCommand);
+      if (!before && options.oneProcessor) oneRun = RunProcess(ostrelCommand, ONE_PROCESSOR);
+      if (!before && row.HasFloor()) floorRun = RunProcess(floorCommand);
       row.ostrel.Add(ostrelRun);
       if (row.HasFloor()) {
         row.floor.Add(floorRun);
         if (ostrelRun.Succeeded() && floorRun.Succeeded())
           row.floorRatios.push_back(ostrelRun.milliseconds / floorRun.milliseconds);
+      }
+      if (options.oneProcessor) {
+        row.oneProcessor.Add(oneRun);
+        if (ostrelRun.Succeeded() && oneRun.Succeeded())
+          row.allOverOne.push_back(ostrelRun.milliseconds / oneRun.milliseconds);
+        if (row.HasFloor() && oneRun.Succeeded() && floorRun.Succeeded())
+          row.oneOverFloor.push_back(oneRun.milliseconds / floorRun.milliseconds);
       }
       row.baseline.Add(RunProcess({options.readAndSum, row.path}));
     }
@@ -325,11 +361,13 @@ int main(int argc, char** argv) {
     if (row.baseline.failures)
       failures.push_back(Describe("read_and_sum", row, row.baseline, options.runs + 1));
     if (row.floor.failures) failures.push_back(Describe("floor_reader", row, row.floor, options.runs + 1));
+    if (row.oneProcessor.failures)
+      failures.push_back(Describe("ostrel on one processor", row, row.oneProcessor, options.runs));
     if (row.assimp.failures) failures.push_back(Describe("assimp_import", row, row.assimp, options.runs));
   }
   const double measurementSeconds = SecondsSince(measurementStart);
 
-  Extreme binaryRatio, asciiRatio, floorRatio, ostrelPeak, assimpRatio;
+  Extreme binaryRatio, asciiRatio, floorRatio, ostrelPeak, assimpRatio, allOverOne, oneFloorRatio;
   for (const Row& row : rows) {
     if (!row.ostrel.Valid()) continue;
     const std::string name = row.Name();
@@ -338,12 +376,16 @@ int main(int argc, char** argv) {
       ratio.Offer(row.ostrel.Median() / row.baseline.Median(), name, true);
     }
     if (row.FloorValid()) floorRatio.Offer(Median(row.floorRatios), name, true);
+    if (row.OneValid()) allOverOne.Offer(Median(row.allOverOne), name, true);
+    if (row.OneFloorValid()) oneFloorRatio.Offer(Median(row.oneOverFloor), name, true);
     ostrelPeak.Offer(row.ostrel.PeakMiB(), name, true);
     if (row.assimp.Valid()) assimpRatio.Offer(row.assimp.Median() / row.ostrel.Median(), name, false);
   }
   std::printf("\nworst ostrel / read-and-sum: binary %s, ascii %s\n", binaryRatio.Text("x").c_str(),
               asciiRatio.Text("x").c_str());
   std::printf("worst ostrel / floor:        %s\n", floorRatio.Text("x").c_str());
+  std::printf("worst all cpus / one cpu:    %s\n", allOverOne.Text("x").c_str());
+  std::printf("worst one cpu / floor:       %s\n", oneFloorRatio.Text("x").c_str());
   std::printf("max ostrel peak memory:      %s\n", ostrelPeak.Text(" MiB").c_str());
   std::printf("min Assimp / ostrel:         %s\n", assimpRatio.Text("x").c_str());
   std::printf("generation %.1f s, measurement %.1f s\n", generationSeconds, measurementSeconds);

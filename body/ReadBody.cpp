@@ -12,11 +12,25 @@
 namespace {
 // More threads than this would only wait on one another.
 constexpr unsigned kMostThreads = 256;
+// The input each decoding thread must have for the threads to pay for
+// their start and their share-out (bench/thread_break_even, all paths, on
+// 2 to 15 threads): below twice this a body is decoded faster on the
+// calling thread alone. ASCII pieces are checked and their faces made on
+// the calling thread, so they need more.
+constexpr std::uint64_t kAsciiBytesPerThread = std::uint64_t(4) << 20;
+constexpr std::uint64_t kBinaryBytesPerThread = std::uint64_t(2) << 20;
 }  // namespace
 
 unsigned ParserPly::DecodeThreadCount() const {
-  if (threadCount == 0)
-    threadCount = std::min(Threads() > 0 ? Threads() : HardwareThreads(), kMostThreads);
+  if (threadCount == 0) {
+    unsigned threads = Threads();
+    if (threads == 0) {
+      const std::uint64_t perThread = format == TOKEN_ASCII ? kAsciiBytesPerThread : kBinaryBytesPerThread;
+      const std::uint64_t paid = input ? input->Size() / perThread : 0;
+      threads = unsigned(std::max<std::uint64_t>(1, std::min<std::uint64_t>(HardwareThreads(), paid)));
+    }
+    threadCount = std::min(threads, kMostThreads);
+  }
   return threadCount;
 }
 

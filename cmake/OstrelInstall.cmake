@@ -19,8 +19,12 @@ set(OSTREL_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ostrel)
 file(RELATIVE_PATH libraries_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 file(RELATIVE_PATH libraries_from_add_ons ${CMAKE_INSTALL_FULL_LIBDIR}/ostrel/add-ons ${CMAKE_INSTALL_FULL_LIBDIR})
 string(REGEX REPLACE "/$" "" libraries_from_add_ons "${libraries_from_add_ons}")
-set_target_properties(ostrel PROPERTIES INSTALL_RPATH "$ORIGIN/${libraries_from_bin}")
-set_target_properties(ostrel_aPly PROPERTIES INSTALL_RPATH "$ORIGIN/${libraries_from_add_ons}")
+# The build tree keeps the same paths (the libraries in its lib/, the
+# add-on in lib/ostrel/add-ons/, the host one folder deep), so the built
+# programs use the installed run paths too.
+set_target_properties(ostrel PROPERTIES INSTALL_RPATH "$ORIGIN/${libraries_from_bin}" BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(ostrel_aPly PROPERTIES INSTALL_RPATH "$ORIGIN/${libraries_from_add_ons}"
+                                             BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS ostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ostrel_aPly LIBRARY DESTINATION ${OSTREL_ADD_ON_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/host/ostrel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -7,7 +7,8 @@
 # headers' quoted includes find each other, and linked into the build tree's
 # include/ostrel/, so that `#include <ostrel/pScene.h>` works from both. A
 # shared library is versioned, with the major version in its SONAME, and
-# finds the package's other libraries beside itself once installed.
+# finds the package's other libraries beside itself, in the build tree's
+# lib/ as once installed.
 function(ostrel_public_library target name)
   add_library(ostrel::${name} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
@@ -17,10 +18,22 @@ function(ostrel_public_library target name)
   if(type STREQUAL "INTERFACE_LIBRARY")
     set(scope INTERFACE)
   elseif(type STREQUAL "SHARED_LIBRARY")
+    # Built into the library folder the tree installs them to, with the run
+    # path they are installed with: the build tree's host then loads them as
+    # the installed one does, from one folder named relative to its own,
+    # rather than searching every library (the system's too) through each
+    # library's folder and an empty entry (the working directory) first.
     set_target_properties(${target} PROPERTIES
       VERSION ${PROJECT_VERSION}
       SOVERSION ${PROJECT_VERSION_MAJOR}
-      INSTALL_RPATH "$ORIGIN")
+      LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}
+      INSTALL_RPATH "$ORIGIN"
+      BUILD_WITH_INSTALL_RPATH ON)
+    # Fewer symbols for the loader to look up at every start: the headers'
+    # inline members are compiled into each user, not exported, and the
+    # library's calls of its own functions are bound when it is linked.
+    target_compile_options(${target} PRIVATE -fvisibility-inlines-hidden)
+    target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
   endif()
 
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

@@ -44,11 +44,12 @@ struct PlyReadOptions {
   KAVtextBufferedOutput* echo = nullptr;
   KAVappliInterface* progress = nullptr;
   // The threads that decode the body: 1 decodes on the calling thread
-  // alone, 0 takes one per processor the process may run on, more takes
+  // alone, 0 lets the reader choose by the input's size (at most one per
+  // processor the process may run on), more takes
   // that many (up to 256). Left unset, the environment's OSTREL_THREADS
   // decides, for programs whose callers cannot pass options; when it is not
   // set, or is not a count from 0 to 256 (then it is passed by without a
-  // word), one per processor.
+  // word), the reader chooses.
   std::optional<unsigned> threads;
 };
 

@@ -14,7 +14,12 @@ std::int32_t ParserPly::ReadHeader() {
   if (ReadToken() != TOKEN_PLY) return STATUS_NOT_PLY;
   for (;;) {
     std::int32_t token = ReadToken();
-    if (token == TOKEN_END_HEADER) return STATUS_OK;
+    if (token == TOKEN_END_HEADER) {
+      // A header written with CRLF line ends keeps its line feed: the data
+      // begins after it, not with it. A carriage return alone ends the header.
+      if (tokenEnd == '\r' && input->Want(1) && *input->Data() == '\n') input->Advance(1);
+      return STATUS_OK;
+    }
     // No word can follow the end of the input, so "end_header" never comes.
     if (Eof()) return STATUS_NOT_PLY;
     switch (token) {

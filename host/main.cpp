@@ -134,7 +134,7 @@ int main(int argc, char** argv) try {
   std::string threads;
   auto* threadsOption =
       app.add_option("--threads", threads,
-                     "Decode with N threads: 1 reads on one thread, 0 (the default) takes one per processor")
+                     "Decode with N threads: 1 reads on one thread, 0 (the default) lets the reader choose")
           ->type_name("N")
           ->check([&](const std::string& text) {
             return ParseThreadCount(text.c_str(), options.threads)

@@ -145,9 +145,13 @@ public:
   bool InPlaceReading() const { return inPlaceInput != nullptr; }
   // Decoding on several threads: long runs of instances are cut into pieces
   // that are decoded at once, with the same results as one thread. `threads`
-  // 0 takes one per processor the process may run on, 1 decodes on the
-  // calling thread alone; no piece is cut smaller than `minimumBytes` of
-  // input (tests lower it to cut small files).
+  // 0 lets the reader choose for each body: one thread per 4 MiB of ASCII
+  // input or 2 MiB of binary input, at most one per processor the process
+  // may run on, so that a file of a few MiB is decoded on the calling
+  // thread alone. Any other count is forced: 1 decodes on the calling
+  // thread alone, more use that many threads wherever a run is long enough
+  // to cut. No piece is cut smaller than `minimumBytes` of input (tests
+  // lower it, with a forced count, to cut small files).
   // The count is the framework's setting (KAVparser::SetThreads), through
   // which a host that sees only the framework's parser sets it.
   void SetDecodeThreads(unsigned threads, std::size_t minimumBytes = kDecodePieceMinimum) {
@@ -156,11 +160,14 @@ public:
     decodePieceMinimum = minimumBytes > 0 ? minimumBytes : 1;
   }
   unsigned DecodeThreads() const { return Threads(); }
+  // The threads that decoded the body read last (or being read), as forced
+  // or chosen: 1 when the calling thread read it alone; 0 before a body
+  // asked.
+  unsigned BodyThreads() const { return threadCount; }
   std::size_t DecodePieceMinimum() const { return decodePieceMinimum; }
-  // Half a MiB at least: a file of a few MiB is shared among several threads, and
-  // a piece still takes far longer than starting a thread. Smaller pieces
-  // put more threads on the same pages of the scene, whose first writes
-  // then wait on each other in the kernel.
+  // Half a MiB at least: a piece still takes far longer than starting a
+  // thread. Smaller pieces put more threads on the same pages of the scene,
+  // whose first writes then wait on each other in the kernel.
   static constexpr std::size_t kDecodePieceMinimum = std::size_t(512) << 10;
   // The instances of the body read last (or being read) that were decoded
   // in pieces on several threads; 0 when the calling thread read them all.
@@ -205,10 +212,10 @@ private:
                                           std::int32_t instances);
   std::int32_t ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                        std::uint64_t& indicesRead);
-  // The threads that decode: DecodeThreads, 0 made one per processor the
-  // process may run on. Asked once per body and kept, since the readers ask
-  // before every run they might cut, and an instance of an unusual kind
-  // ends a run.
+  // The threads that decode: DecodeThreads, or for 0 the reader's choice
+  // from the input's size (see SetDecodeThreads). Asked once per body and
+  // kept, since the readers ask before every run they might cut, and an
+  // instance of an unusual kind ends a run.
   unsigned DecodeThreadCount() const;
   // The window a round of pieces on `threads` threads takes; 0 when no
   // round is worth its threads (too few, too little input left, or a round

@@ -11,25 +11,25 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The two characters of every 12 bits: three bytes are two look-ups.
+// The two characters of every 12 bits: three bytes are two look-ups. Made
+// by the compiler, so that starting the program builds nothing.
 struct PairTable {
-  std::array<std::uint16_t, 4096> pairs;
-  PairTable() {
+  char pairs[4096][2] = {};
+  constexpr PairTable() {
     for (unsigned i = 0; i < 4096; ++i) {
-      const char two[2] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
-      std::memcpy(&pairs[i], two, 2);
+      pairs[i][0] = kAlphabet[i >> 6];
+      pairs[i][1] = kAlphabet[i & 63];
     }
   }
 };
-const PairTable kPairs;
+constexpr PairTable kPairs;
 
 // Whole groups of three bytes, `groups` of them.
 void EncodeGroups(const std::uint8_t* in, std::size_t groups, char* out) {
-  const std::uint16_t* pairs = kPairs.pairs.data();
   for (std::size_t g = 0; g < groups; ++g, in += 3, out += 4) {
     const std::uint32_t bits = std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
-    std::memcpy(out, &pairs[bits >> 12], 2);
-    std::memcpy(out + 2, &pairs[bits & 0xfff], 2);
+    std::memcpy(out, kPairs.pairs[bits >> 12], 2);
+    std::memcpy(out + 2, kPairs.pairs[bits & 0xfff], 2);
   }
 }
 

@@ -65,8 +65,8 @@ public:
   // instances"); empty when the input was read in full. Parse clears it.
   const std::string& Incomplete() const { return incomplete; }
   // How many threads the parser may use on an input: 0 (the default) leaves
-  // it to the parser, which takes one per processor the process may run
-  // on; 1 keeps all the work on the thread that calls the hooks. A setting
+  // it to the parser, which chooses (the PLY reader: by the input's size,
+  // at most one per processor the process may run on); 1 keeps all the work on the thread that calls the hooks. A setting
   // of the host's, kept for every later parse; parsers that start no
   // threads pass it by.
   void SetThreads(unsigned count) { threads = count; }

@@ -55,7 +55,7 @@ PlyReadOptions WithThreads(unsigned threads) {
   return options;
 }
 
-TEST(ReadPlyThreads, OptionsThenEnvironmentThenOnePerProcessor) {
+TEST(ReadPlyThreads, OptionsThenEnvironmentThenTheReadersChoice) {
   ::unsetenv("OSTREL_THREADS");
   EXPECT_EQ(ThreadsOfRead(WithThreads(1)), 0);
   EXPECT_GT(ThreadsOfRead(WithThreads(4)), 0);
@@ -69,17 +69,14 @@ TEST(ReadPlyThreads, OptionsThenEnvironmentThenOnePerProcessor) {
   // The options win.
   EXPECT_GT(ThreadsOfRead(WithThreads(4)), 0);
 
-  // A value that is no count is passed by: one thread per processor.
-  cpu_set_t processors;
-  const bool several =
-      ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
+  // A value that is no count is passed by: the reader chooses, as it does
+  // when the variable is not set.
+  ::unsetenv("OSTREL_THREADS");
+  const int chosen = ThreadsOfRead(PlyReadOptions());
   for (const char* junk : {"many", "-1", "257", ""}) {
     SCOPED_TRACE(junk);
     ::setenv("OSTREL_THREADS", junk, 1);
-    const int started = ThreadsOfRead(PlyReadOptions());
-    if (several) {
-      EXPECT_GT(started, 0);
-    }
+    EXPECT_EQ(ThreadsOfRead(PlyReadOptions()), chosen);
   }
   ::unsetenv("OSTREL_THREADS");
 }

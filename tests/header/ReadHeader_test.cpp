@@ -134,18 +134,17 @@ TEST(ReadHeader, EveryCutBeforeTheEndOfEndHeaderIsRejected) {
   }
 }
 
-TEST(ReadHeader, DataBeginsRightAfterTheByteEndingEndHeader) {
+// The one whitespace byte that ends the word is the header's, and so is the
+// line feed of a CRLF line end; nothing more.
+TEST(ReadHeader, DataBeginsRightAfterTheLineEndOfEndHeader) {
   struct Ending {
     const char* afterEndHeader;
     int next;  // the first byte read after the header, -1 for none
   };
   const Ending cases[] = {
-      {"", -1},
-      {"\nX", 'X'},
-      {"\r\nX", '\n'},
-      {" X", 'X'},
-      {"\n\nX", '\n'},
-      {"\n", -1},
+      {"", -1},        {"\nX", 'X'}, {"\r\nX", 'X'},  {"\r\n\nX", '\n'}, {"\r\n\r\nX", '\r'},
+      {"\r\n", -1},    {"\rX", 'X'}, {"\r\rX", '\r'}, {"\r", -1},        {"\n\rX", '\r'},
+      {"\t\nX", '\n'}, {" X", 'X'},  {"\n\nX", '\n'}, {"\n", -1},
   };
   for (const Ending& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.afterEndHeader));

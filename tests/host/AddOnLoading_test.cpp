@@ -169,6 +169,20 @@ protected:
     std::filesystem::permissions(settings.program, std::filesystem::perms::owner_all);
     folder = (std::filesystem::path("bin") / OSTREL_ADD_ONS_FROM_BIN).lexically_normal().string();
     addOns = root + "/" + folder;
+    // The copy loads the package's libraries by its run path, from the
+    // folder two above its add-on folder, as the built host does: links to
+    // the built ones go there.
+    const auto libraries = [](const std::filesystem::path& bin) {
+      return (bin / OSTREL_ADD_ONS_FROM_BIN / ".." / "..").lexically_normal();
+    };
+    const std::filesystem::path built = libraries(std::filesystem::path(OSTREL_PATH).parent_path());
+    const std::filesystem::path copied = libraries(root + "/bin");
+    std::filesystem::create_directories(copied);
+    for (const auto& entry : std::filesystem::directory_iterator(built)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("lib", 0) == 0 && name.find(".so.") != std::string::npos)
+        std::filesystem::create_symlink(entry.path(), copied / name);
+    }
   }
 
   ScratchDir dir;
