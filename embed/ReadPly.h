@@ -14,7 +14,7 @@
 enum PlyReadStatus : std::int32_t {
   PLY_READ_OK = 0,          // the scene was made
   PLY_READ_NOT_PLY = 1,     // the input is not PLY: its first word is not "ply", or it ends inside its header
-  PLY_READ_NOT_OPENED = 2,  // the file is missing or unreadable, or is not a regular file
+  PLY_READ_NOT_OPENED = 2,  // the file is missing or unreadable, or is a directory
   PLY_READ_FAILED = 3,      // reading the input failed, or memory ran out
 };
 

@@ -224,6 +224,13 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
       Error(output, file, FailureReason(parser->Failure()));
       return EXIT_SOME_FAILED;
     }
+    // A compressed file damaged before its header ended is no PLY file for
+    // any add-on: the damage is the answer.
+    const std::string damage = parser->InputDamage();
+    if (status == kNotAccepted && !damage.empty()) {
+      Error(output, file, damage);
+      return EXIT_SOME_FAILED;
+    }
     if (status == kNotAccepted) continue;
     if (status != 0) {
       Error(output, file, "the add-on gave status " + std::to_string(status));
@@ -239,8 +246,12 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     }
     // The reader's warning is reader output, silenced by --quiet; this line
     // is not.
-    const bool cutShort = !parser->Incomplete().empty();
-    if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
+    const bool cutShort = !parser->Incomplete().empty() || !damage.empty();
+    if (cutShort) {
+      std::string what = parser->Incomplete().empty() ? damage : parser->Incomplete();
+      if (!parser->Incomplete().empty() && !damage.empty()) what += " (" + damage + ")";
+      Error(output, file, what + "; what was read in full is kept");
+    }
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;

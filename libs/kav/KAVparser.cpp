@@ -31,10 +31,14 @@ std::int32_t KAVparser::Parse() {
     status = Restart();
     if (status == 0 && !Failure()) status = Identify();
     if (status == 0 && !Failure()) {
-      if (lexer && lexer->Rewind())
+      if (lexer && lexer->Rewind()) {
         status = ParseFile();
-      else if (!Failure())
+        // A stream is whole, and known to be sound, only at its end: what
+        // it held behind the parser's last read can still fail the parse.
+        if (input) input->WaitForEnd();
+      } else if (!Failure()) {
         failure = EIO;
+      }
     }
   } catch (const std::bad_alloc&) {
     failure = ENOMEM;

@@ -60,6 +60,9 @@ public:
   // Also tells of a failed read while a caller runs a hook itself, as a host
   // does with Identify, so that a failure is not taken for a refusal.
   int Failure() const { return failure ? failure : input ? input->IoError() : 0; }
+  // Why the bound input, a compressed one, ended before its proper end (see
+  // KAVbinBufferedInput::Damage); empty when it did not.
+  std::string InputDamage() const { return input ? input->Damage() : std::string(); }
   // What the last parse could not read although it made its result, in a
   // phrase for a person ("input ends in element face after 17 of 20
   // instances"); empty when the input was read in full. Parse clears it.

@@ -62,7 +62,7 @@ TEST(ReadPlyFile, FailuresSayWhyAndGiveNoScene) {
   const std::vector<Case> cases = {
       {Example("missing.ply"), PLY_READ_NOT_OPENED, "No such file or directory"},
       {PLY_EXAMPLES_DIR, PLY_READ_NOT_OPENED, "Is a directory"},
-      {"/dev/null", PLY_READ_NOT_OPENED, "not a regular file"},
+      {"/dev/null", PLY_READ_NOT_PLY, "not a PLY file"},
       {Example("torus.png"), PLY_READ_NOT_PLY, "not a PLY file"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,201 @@
+// Parser framework - the thread that reads a streamed or compressed input into its store, decoding it.
+#include "KAVinputFeeder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "KAVstreamDecoder.h"
+
+namespace {
+// The most one read or one decoding step hands over at a time.
+constexpr std::size_t kReadSize = std::size_t(1) << 20;
+constexpr std::size_t kDecodeStep = std::size_t(4) << 20;
+// No zstd block expands more than this many times over (a run-length block
+// of a few bytes stands for 128 KiB): a declared length beyond it is a lie,
+// and is not given memory.
+constexpr std::uint64_t kMostExpansion = 1u << 15;
+
+struct FreeBytes {
+  void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+}  // namespace
+
+KAVinputFeeder::KAVinputFeeder(int descriptor, bool isRegular, std::uint64_t size)
+    : fd(descriptor), wake(::eventfd(0, EFD_CLOEXEC)), regular(isRegular), fileSize(size) {
+  try {
+    thread = std::thread([this] { Run(); });
+  } catch (...) {
+    if (wake >= 0) ::close(wake);
+    ::close(fd);
+    throw;
+  }
+}
+
+KAVinputFeeder::~KAVinputFeeder() {
+  store.Cancel();
+  if (wake >= 0) {
+    const std::uint64_t one = 1;
+    if (::write(wake, &one, sizeof one) < 0) {
+      // The flag alone stops it at its next read.
+    }
+  }
+  thread.join();
+  if (wake >= 0) ::close(wake);
+  ::close(fd);
+}
+
+long KAVinputFeeder::ReadSome(void* buffer, std::size_t n) {
+  for (;;) {
+    if (store.Cancelled()) return -2;
+    // A pipe may keep the thread waiting as long as its writer likes: the
+    // wait ends when it has bytes, has ended, or the feeder is stopped.
+    if (!regular) {
+      pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+      const int ready = ::poll(waits, wake >= 0 ? 2 : 1, -1);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (wake >= 0 && waits[1].revents) return -2;
+    }
+    const ssize_t got = ::read(fd, buffer, n);
+    if (got >= 0) return long(got);
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    return -1;
+  }
+}
+
+void KAVinputFeeder::Run() {
+  unsigned char start[KAVstreamDecoder::kMagicBytes];
+  std::size_t n = 0;
+  while (n < sizeof start) {
+    const long got = ReadSome(start + n, sizeof start - n);
+    if (got == 0) break;
+    if (got < 0) {
+      store.Finish(got == -1 ? errno : ECANCELED, {});
+      return;
+    }
+    n += std::size_t(got);
+  }
+  std::unique_ptr<KAVstreamDecoder> decoder;
+  try {
+    decoder = KAVstreamDecoder::ForStart(start, n);
+  } catch (const std::bad_alloc&) {
+    store.Finish(ENOMEM, {});
+    return;
+  }
+  if (!decoder) {
+    Plain(start, n);
+    return;
+  }
+
+  // The compressed bytes: a compressed file is read whole when its format
+  // can tell from them how long it is decoded, so that the readers see the
+  // decoded bytes as they come; the rest are read a piece at a time.
+  std::size_t held = 0, capacity = kReadSize;
+  std::unique_ptr<unsigned char, FreeBytes> input;
+  bool wholeFile = false;
+  if (regular && fileSize >= n && fileSize <= std::uint64_t(SIZE_MAX) &&
+      std::strcmp(decoder->Name(), "zstd") == 0) {
+    input.reset(static_cast<unsigned char*>(std::malloc(std::size_t(fileSize) + 1)));
+    wholeFile = input != nullptr;
+    if (wholeFile) capacity = std::size_t(fileSize) + 1;
+  }
+  if (!input) input.reset(static_cast<unsigned char*>(std::malloc(capacity)));
+  if (!input) {
+    store.Finish(ENOMEM, {});
+    return;
+  }
+  std::memcpy(input.get(), start, n);
+  held = n;
+  bool ended = false;
+  auto readMore = [&]() -> bool {
+    const long got = ReadSome(input.get() + held, capacity - held);
+    if (got < 0) {
+      store.Finish(got == -1 ? errno : ECANCELED, {});
+      return false;
+    }
+    if (got == 0) ended = true;
+    held += std::size_t(got);
+    return true;
+  };
+  if (wholeFile) {
+    while (!ended && held < capacity)
+      if (!readMore()) return;
+    const std::uint64_t declared = decoder->DeclaredSize(input.get(), held);
+    if (declared > 0 && declared / kMostExpansion <= held) store.Expect(declared);
+  }
+
+  const std::string name = decoder->Name();
+  const unsigned char* next = input.get();
+  std::size_t left = held;
+  for (;;) {
+    std::size_t room = 0;
+    char* out = store.Room(1, kDecodeStep, room);
+    // A declared stream whose room is full may only end: a byte more is
+    // decoded into a spare room, to find whether one comes.
+    char spare[1];
+    const bool full = !out && store.Expected() && !store.Cancelled();
+    if (full) {
+      out = spare;
+      room = sizeof spare;
+    }
+    if (!out) return store.Finish(store.Cancelled() ? ECANCELED : ENOMEM, {});
+    unsigned char* to = reinterpret_cast<unsigned char*>(out);
+    std::size_t toSize = room;
+    const KAVstreamDecoder::Step step = decoder->Decode(next, left, to, toSize);
+    if (full && toSize < room) return store.Finish(0, name + " data holds more than it declares");
+    if (!full) store.Commit(room - toSize);
+    if (step == KAVstreamDecoder::Step::Damaged)
+      return store.Finish(0, name + " data damaged: " + decoder->Problem());
+    if (step == KAVstreamDecoder::Step::NoMemory) return store.Finish(ENOMEM, {});
+    if (store.Cancelled()) return store.Finish(ECANCELED, {});
+    if (toSize == 0) continue;  // the room is full: more room
+    // The decoder wants more input.
+    if (ended) {
+      if (left == 0 && decoder->AtEnd()) return store.Finish(0, {});
+      return store.Finish(0,
+                          left == 0 ? name + " data cut short" : name + " data damaged: bytes after its end");
+    }
+    std::memmove(input.get(), next, left);
+    held = left;
+    next = input.get();
+    if (!readMore()) return;
+    left = held;
+  }
+}
+
+bool KAVinputFeeder::Keep(const unsigned char* bytes, std::size_t n) {
+  while (n > 0) {
+    std::size_t room = 0;
+    char* out = store.Room(1, n, room);
+    if (!out) {
+      store.Finish(ENOMEM, {});
+      return false;
+    }
+    std::memcpy(out, bytes, room);
+    store.Commit(room);
+    bytes += room;
+    n -= room;
+  }
+  return true;
+}
+
+void KAVinputFeeder::Plain(const unsigned char* start, std::size_t n) {
+  if (!Keep(start, n)) return;
+  for (;;) {
+    std::size_t room = 0;
+    char* out = store.Room(kReadSize / 16, kReadSize, room);
+    if (!out) return store.Finish(store.Cancelled() ? ECANCELED : ENOMEM, {});
+    const long got = ReadSome(out, room);
+    if (got < 0) return store.Finish(got == -1 ? errno : ECANCELED, {});
+    if (got == 0) return store.Finish(0, {});
+    store.Commit(std::size_t(got));
+  }
+}
