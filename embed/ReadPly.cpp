@@ -29,7 +29,10 @@ PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bin
       return Failure(PLY_READ_NOT_OPENED, *reader.InputError() ? reader.InputError() : std::strerror(status));
 
     const std::int32_t status = reader.Parse();
-    if (status == STATUS_NOT_PLY) return Failure(PLY_READ_NOT_PLY, "not a PLY file");
+    // A compressed file damaged before its header ended says how.
+    const std::string damage = reader.InputDamage();
+    if (status == STATUS_NOT_PLY)
+      return Failure(PLY_READ_NOT_PLY, damage.empty() ? "not a PLY file" : damage);
     if (status != STATUS_OK)
       return Failure(PLY_READ_FAILED, status == ENOMEM ? "out of memory" : std::strerror(status));
     PlyReadResult read;
@@ -37,6 +40,8 @@ PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bin
     read.scene.reset(static_cast<pScene*>(reader.result));
     reader.result = nullptr;
     read.incomplete = reader.Incomplete();
+    if (!damage.empty())
+      read.incomplete = read.incomplete.empty() ? damage : read.incomplete + " (" + damage + ")";
     return read;
   } catch (const std::bad_alloc&) {
     return Failure(PLY_READ_FAILED, "out of memory");

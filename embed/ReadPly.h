@@ -27,13 +27,16 @@ struct PlyReadResult {
   // such file or directory"); empty when there is one.
   std::string error;
   // What of the file the scene lacks because the input ends inside its data
-  // ("input ends in element face after 17 of 20 instances"); empty when the
-  // file was read in full.
+  // ("input ends in element face after 17 of 20 instances"), with how a
+  // compressed file is damaged ("... (gzip data cut short)"), or how it is
+  // damaged alone when that came behind its data; empty when the file was
+  // read in full.
   std::string incomplete;
 };
 
-// Reads the PLY file at `path`, in any of the three encodings, into a new
-// scene, the one the PLY add-on makes for ostrel: named after the file
+// Reads the PLY file at `path` (gzip or zstd compressed, or not; a pipe or
+// a device too, read to its end; "-" is standard input), in any of the three
+// encodings, into a new scene, the one the PLY add-on makes for ostrel: named after the file
 // without its folders, holding the object "main" (first in `objects`) with
 // the file's vertices (with the normals, colours and texture coordinates
 // its vertex element has) and faces, the material every face uses and a

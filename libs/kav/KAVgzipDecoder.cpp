@@ -18,7 +18,7 @@ constexpr int kGzipWindow = 16 + 15;
 constexpr std::size_t kMostPerCall = UINT_MAX;
 }  // namespace
 
-KAVgzipDecoder::KAVgzipDecoder() : state(new State) {
+KAVgzipDecoder::KAVgzipDecoder(bool afterMember) : state(new State), betweenMembers(afterMember) {
   if (inflateInit2(&state->z, kGzipWindow) != Z_OK) throw std::bad_alloc();
 }
 

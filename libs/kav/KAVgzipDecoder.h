@@ -9,8 +9,10 @@
 // after a member other than the start of another member are damage.
 class KAVgzipDecoder : public KAVstreamDecoder {
 public:
-  // Throws std::bad_alloc when zlib's state cannot be had.
-  KAVgzipDecoder();
+  // Throws std::bad_alloc when zlib's state cannot be had. `afterMember`:
+  // the bytes start behind a member decoded elsewhere, where the input may
+  // end or another member begin.
+  explicit KAVgzipDecoder(bool afterMember = false);
   ~KAVgzipDecoder() override;
 
   Step Decode(const unsigned char*& in, std::size_t& inSize, unsigned char*& out,

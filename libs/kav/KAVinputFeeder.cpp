@@ -10,6 +10,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "KAVgzipDecoder.h"
+#include "KAVgzipWholeDecoder.h"
+#include "KAVpagePrefaulter.h"
 #include "KAVstreamDecoder.h"
 
 namespace {
@@ -84,6 +87,7 @@ void KAVinputFeeder::Run() {
     n += std::size_t(got);
   }
   std::unique_ptr<KAVstreamDecoder> decoder;
+  std::unique_ptr<KAVpagePrefaulter> prefaulter;
   try {
     decoder = KAVstreamDecoder::ForStart(start, n);
   } catch (const std::bad_alloc&) {
@@ -95,14 +99,15 @@ void KAVinputFeeder::Run() {
     return;
   }
 
-  // The compressed bytes: a compressed file is read whole when its format
-  // can tell from them how long it is decoded, so that the readers see the
-  // decoded bytes as they come; the rest are read a piece at a time.
+  // The compressed bytes: a compressed file is read whole, so that its gzip
+  // members can be decoded at once, and so that a zstd file can tell from
+  // its frames how long it is decoded, and the readers see its bytes as they
+  // come; a pipe is read a piece at a time.
   std::size_t held = 0, capacity = kReadSize;
   std::unique_ptr<unsigned char, FreeBytes> input;
   bool wholeFile = false;
-  if (regular && fileSize >= n && fileSize <= std::uint64_t(SIZE_MAX) &&
-      std::strcmp(decoder->Name(), "zstd") == 0) {
+  const bool gzip = std::strcmp(decoder->Name(), "gzip") == 0;
+  if (regular && fileSize >= n && fileSize < std::uint64_t(SIZE_MAX)) {
     input.reset(static_cast<unsigned char*>(std::malloc(std::size_t(fileSize) + 1)));
     wholeFile = input != nullptr;
     if (wholeFile) capacity = std::size_t(fileSize) + 1;
@@ -129,12 +134,23 @@ void KAVinputFeeder::Run() {
     while (!ended && held < capacity)
       if (!readMore()) return;
     const std::uint64_t declared = decoder->DeclaredSize(input.get(), held);
-    if (declared > 0 && declared / kMostExpansion <= held) store.Expect(declared);
+    if (declared > 0 && declared / kMostExpansion <= held && store.Expect(declared))
+      prefaulter.reset(
+          new KAVpagePrefaulter(const_cast<char*>(store.WaitFor(0).data), std::size_t(declared)));
   }
 
   const std::string name = decoder->Name();
   const unsigned char* next = input.get();
   std::size_t left = held;
+  if (wholeFile && gzip) {
+    // What is left after the whole members, if anything, is decoded piece by
+    // piece, behind a member.
+    const std::size_t done = KAVgzipWholeDecoder::DecodeMembers(next, left, store);
+    next += done;
+    left -= done;
+    if (done > 0) decoder.reset(new KAVgzipDecoder(true));
+  }
+  std::size_t committed = 0;
   for (;;) {
     std::size_t room = 0;
     char* out = store.Room(1, kDecodeStep, room);
@@ -151,7 +167,11 @@ void KAVinputFeeder::Run() {
     std::size_t toSize = room;
     const KAVstreamDecoder::Step step = decoder->Decode(next, left, to, toSize);
     if (full && toSize < room) return store.Finish(0, name + " data holds more than it declares");
-    if (!full) store.Commit(room - toSize);
+    if (!full) {
+      store.Commit(room - toSize);
+      committed += room - toSize;
+      if (prefaulter) prefaulter->Reached(committed);
+    }
     if (step == KAVstreamDecoder::Step::Damaged)
       return store.Finish(0, name + " data damaged: " + decoder->Problem());
     if (step == KAVstreamDecoder::Step::NoMemory) return store.Finish(ENOMEM, {});
