@@ -131,8 +131,14 @@ void KAVinputFeeder::Run() {
     return true;
   };
   if (wholeFile) {
-    while (!ended && held < capacity)
-      if (!readMore()) return;
+    {
+      // The buffer's pages are mapped ahead of the reads that fill it.
+      KAVpagePrefaulter ahead(reinterpret_cast<char*>(input.get()), capacity);
+      while (!ended && held < capacity) {
+        if (!readMore()) return;
+        ahead.Reached(held);
+      }
+    }
     const std::uint64_t declared = decoder->DeclaredSize(input.get(), held);
     if (declared > 0 && declared / kMostExpansion <= held && store.Expect(declared))
       prefaulter.reset(
