@@ -191,13 +191,17 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
 
 // Writes the scene as one interactive page. A scene with nothing to draw
 // still gets its page, and a line that says so.
-bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& file, const KAVparser& parser,
+                KAVbufferedOutput& output) {
   FitIntoUnitSphere(scene);
   // The page is made whole before its file is opened: a failure to make it
   // leaves no file behind.
   std::unique_ptr<HtmlPage> page;
   try {
-    page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(), ReadHeaderOutline(file)));
+    // The header as the reader read it: a pipe cannot be read again, nor a
+    // compressed file as it lies on disk.
+    page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(),
+                            OutlineHeader(parser.InputStart(HeaderOutline::kMaxBytes))));
   } catch (const std::bad_alloc&) {
     Error(output, options.htmlPath, "out of memory making the page");
     return false;
@@ -255,7 +259,8 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
-    if (!options.htmlPath.empty() && !ExportHtml(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    if (!options.htmlPath.empty() && !ExportHtml(*scene, options, file, *parser, output))
+      return EXIT_SOME_FAILED;
     return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   Error(output, file, "not a PLY file");

@@ -1,6 +1,7 @@
 // Parser framework - the parser base: hooks the framework drives, the output stream and the result slot.
 #include "KAVparser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -49,6 +50,14 @@ std::int32_t KAVparser::Parse() {
   failure = Failure();
   incomplete.clear();
   return KAV_PARSE_FAILED;
+}
+
+std::string KAVparser::InputStart(std::size_t most) const {
+  std::string bytes;
+  if (!input || most == 0) return bytes;
+  bytes.resize(std::size_t(std::min<std::uint64_t>(most, input->Size())));
+  bytes.resize(input->ReadAt(0, bytes.data(), bytes.size()));
+  return bytes;
 }
 
 void KAVparser::Terminate() {

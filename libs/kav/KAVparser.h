@@ -60,6 +60,10 @@ public:
   // Also tells of a failed read while a caller runs a hook itself, as a host
   // does with Identify, so that a failure is not taken for a refusal.
   int Failure() const { return failure ? failure : input ? input->IoError() : 0; }
+  // Up to `most` bytes from the bound input's first byte, as the parser
+  // read them (a compressed input decoded, a pipe from memory); fewer when
+  // the input holds fewer, none when none is bound.
+  std::string InputStart(std::size_t most) const;
   // Why the bound input, a compressed one, ended before its proper end (see
   // KAVbinBufferedInput::Damage); empty when it did not.
   std::string InputDamage() const { return input ? input->Damage() : std::string(); }

@@ -87,6 +87,32 @@ TEST(OstrelStreamedInput, EveryRouteGivesThePlainFilesEchoAndScene) {
   }
 }
 
+// The page outlines the header as the reader read it: the same page for
+// the file, a compressed copy and a FIFO of the same name.
+TEST(OstrelStreamedInput, TheHtmlPageOutlinesTheHeaderAsItWasRead) {
+  ScratchDir dir;
+  const std::string plain = ReadFileText(Example("cube.ply"));
+  const std::string file = dir.Write("m.ply", plain);
+  dir.MakeDirectory("gz");
+  dir.MakeDirectory("zst");
+  dir.MakeDirectory("fifo");
+  const std::string gz = dir.Write("gz/m.ply", Gzip(plain)), zst = dir.Write("zst/m.ply", Zstd(plain));
+  OstrelRun reference = RunOstrel({"-q", "--html", dir.Path("m.html"), file});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const std::string page = ReadFileText(dir.Path("m.html"));
+  ASSERT_NE(page.find("vertex_indices"), std::string::npos);
+  for (const char* command :
+       {"$OSTREL -q --html $DIR/out.html $DIR/gz/m.ply", "$OSTREL -q --html $DIR/out.html $DIR/zst/m.ply",
+        "mkfifo $DIR/fifo/m.ply && { cat $DIR/m.ply > $DIR/fifo/m.ply & } && $OSTREL -q --html $DIR/out.html "
+        "$DIR/fifo/m.ply"}) {
+    SCOPED_TRACE(command);
+    OstrelRun run = RunShell(Substitute(command, {{"$DIR", dir.Root()}}));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(ReadFileText(dir.Path("out.html")) == page);
+  }
+}
+
 TEST(OstrelStreamedInput, EmptyStandardInputIsNotAPlyFile) {
   OstrelRun run = RunOstrel({"-"});
   EXPECT_EQ(run.out, "");
