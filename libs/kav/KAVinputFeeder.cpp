@@ -32,7 +32,15 @@ struct FreeBytes {
 KAVinputFeeder::KAVinputFeeder(int descriptor, bool isRegular, std::uint64_t size)
     : fd(descriptor), wake(::eventfd(0, EFD_CLOEXEC)), regular(isRegular), fileSize(size) {
   try {
-    thread = std::thread([this] { Run(); });
+    thread = std::thread([this] {
+      // Memory that runs out for the feeder's own work ends the stream as
+      // memory that runs out for its bytes does.
+      try {
+        Run();
+      } catch (const std::bad_alloc&) {
+        store.Finish(ENOMEM, {});
+      }
+    });
   } catch (...) {
     if (wake >= 0) ::close(wake);
     ::close(fd);

@@ -66,6 +66,8 @@ void KAVstreamStore::Commit(std::size_t n) {
 void KAVstreamStore::Finish(int failure, std::string why) {
   {
     std::lock_guard<std::mutex> hold(lock);
+    // The first end is the stream's.
+    if (finished) return;
     // The unused end of an undeclared stream's block goes back; the block
     // keeps one byte at least, so that its bytes have an address.
     if (!expected && capacity > committed + 1) {

@@ -48,7 +48,8 @@ public:
   // The stream ended. `error`: an errno value when reading it failed
   // (ENOMEM when its bytes could not be kept), else 0. `damage`: why a
   // readable stream ended before its proper end (a compressed stream cut
-  // short or corrupt), in a phrase; empty when it ended properly.
+  // short or corrupt), in a phrase; empty when it ended properly. Only the
+  // first call counts.
   void Finish(int error, std::string damage);
   // Whether readers have gone: the filling thread stops.
   bool Cancelled() const;
