@@ -7,8 +7,9 @@
 # compresses each with `gzip -6` and `zstd` (level 3, its size in the frame,
 # as `zstd FILE` writes it), and times, in alternating rounds with one
 # unmeasured round first, the decompressor writing to /dev/null and
-# `ostrel -q` reading the same file. paired_times.py prints the medians; the
-# "x" of ostrel's line is its median over the decompressor's.
+# `ostrel -q` reading the same file (and, for gzip, the same file through a
+# pipe). paired_times.py prints the medians; the "x" of ostrel's line is its
+# median over the decompressor's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
@@ -21,6 +22,9 @@ for encoding in ascii binary_le; do
   [ "$model.gz" -nt "$model" ] || gzip -6 -k -f -n "$model"
   [ "$model.zst" -nt "$model" ] || zstd -q -f -k "$model"
   echo "torus $encoding: $(stat -c %s "$model") bytes, gzip $(stat -c %s "$model.gz"), zstd $(stat -c %s "$model.zst")"
-  "$here/paired_times.py" --runs "$runs" gzip -dc "$model.gz" -- "$build/host/ostrel" -q "$model.gz"
+  # The file's members are decoded whole (libdeflate); a pipe's are inflated
+  # piece by piece (zlib).
+  "$here/paired_times.py" --runs "$runs" gzip -dc "$model.gz" -- "$build/host/ostrel" -q "$model.gz" \
+    -- sh -c "cat '$model.gz' | '$build/host/ostrel' -q -"
   "$here/paired_times.py" --runs "$runs" zstd -dc "$model.zst" -- "$build/host/ostrel" -q "$model.zst"
 done

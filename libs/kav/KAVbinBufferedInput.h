@@ -129,7 +129,9 @@ public:
   // ahead of the read position; neither call changes the input's state, so
   // any number of threads may make them at once while no other member is
   // called. The bytes [offset, offset + n) of the input where they all lie
-  // in the window (a memory input is one window), or null.
+  // in the window (a memory input is one window), or null. A streamed input
+  // is one window too: the call waits until the bytes have arrived, and is
+  // null only for bytes the input turned out not to have.
   const char* WindowAt(std::uint64_t offset, std::size_t n) const;
   // Copies the bytes [offset, offset + n) of the input into `destination`
   // and returns how many it copied: fewer when the input ends or the file
