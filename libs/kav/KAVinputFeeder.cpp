@@ -19,6 +19,8 @@ namespace {
 // The most one read or one decoding step hands over at a time.
 constexpr std::size_t kReadSize = std::size_t(1) << 20;
 constexpr std::size_t kDecodeStep = std::size_t(4) << 20;
+// The compressed bytes one decoding step in place takes.
+constexpr std::size_t kDecodeSlice = std::size_t(256) << 10;
 // No zstd block expands more than this many times over (a run-length block
 // of a few bytes stands for 128 KiB): a declared length beyond it is a lie,
 // and is not given memory.
@@ -148,9 +150,15 @@ void KAVinputFeeder::Run() {
       }
     }
     const std::uint64_t declared = decoder->DeclaredSize(input.get(), held);
-    if (declared > 0 && declared / kMostExpansion <= held && store.Expect(declared))
-      prefaulter.reset(
-          new KAVpagePrefaulter(const_cast<char*>(store.WaitFor(0).data), std::size_t(declared)));
+    if (declared > 0 && declared / kMostExpansion <= held && store.Expect(declared)) {
+      char* block = const_cast<char*>(store.WaitFor(0).data);
+      prefaulter.reset(new KAVpagePrefaulter(block, std::size_t(declared)));
+      // The whole file at hand and its block mapped: the decoder writes
+      // into the block itself.
+      unsigned char* whole = reinterpret_cast<unsigned char*>(block);
+      if (ended && decoder->WriteInPlace(whole, std::size_t(declared)))
+        return DecodeInPlace(*decoder, input.get(), held, whole, std::size_t(declared), *prefaulter);
+    }
   }
 
   const std::string name = decoder->Name();
@@ -202,6 +210,38 @@ void KAVinputFeeder::Run() {
     next = input.get();
     if (!readMore()) return;
     left = held;
+  }
+}
+
+void KAVinputFeeder::DecodeInPlace(KAVstreamDecoder& decoder, const unsigned char* next, std::size_t left,
+                                   unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter) {
+  const std::string name = decoder.Name();
+  std::size_t written = 0;
+  for (;;) {
+    // A slice of the input at a time, so that the readers see the bytes it
+    // decodes to as they come.
+    std::size_t given = std::min(left, kDecodeSlice);
+    const std::size_t offered = given;
+    unsigned char* out = block + written;
+    std::size_t room = size - written;
+    const std::size_t before = room;
+    const KAVstreamDecoder::Step step = decoder.Decode(next, given, out, room);
+    left -= offered - given;
+    const std::size_t produced = before - room;
+    if (produced > 0) {
+      store.Commit(produced);
+      written += produced;
+      prefaulter.Reached(written);
+    }
+    if (step == KAVstreamDecoder::Step::Damaged)
+      return store.Finish(0, name + " data damaged: " + decoder.Problem());
+    if (step == KAVstreamDecoder::Step::NoMemory) return store.Finish(ENOMEM, {});
+    if (store.Cancelled()) return store.Finish(ECANCELED, {});
+    if (offered > given || produced > 0) continue;
+    // Nothing more comes out.
+    if (left == 0) return store.Finish(0, decoder.AtEnd() ? std::string() : name + " data cut short");
+    return store.Finish(0, written == size ? name + " data holds more than it declares"
+                                           : name + " data damaged: it decodes no further");
   }
 }
 

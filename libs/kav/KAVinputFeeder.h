@@ -6,6 +6,9 @@
 
 #include "KAVstreamStore.h"
 
+class KAVpagePrefaulter;
+class KAVstreamDecoder;
+
 // Reads an open file descriptor to its end on a thread of its own and keeps
 // what it delivers in a KAVstreamStore: the bytes as they are, or, when they
 // start as a gzip or zstd stream does, the bytes they decode to. The reader
@@ -32,6 +35,10 @@ private:
   // Keeps the bytes as they are; false once the store refused them.
   bool Keep(const unsigned char* bytes, std::size_t n);
   void Plain(const unsigned char* start, std::size_t n);
+  // Decodes all of [next, next + left) into the store's declared block of
+  // `size` bytes, which the decoder writes in place.
+  void DecodeInPlace(KAVstreamDecoder& decoder, const unsigned char* next, std::size_t left,
+                     unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter);
 
   int fd;
   int wake;  // an eventfd that tells a wait for the pipe to stop

@@ -6,6 +6,8 @@
 
 KAVstreamDecoder::~KAVstreamDecoder() = default;
 
+bool KAVstreamDecoder::WriteInPlace(unsigned char*, std::size_t) { return false; }
+
 std::uint64_t KAVstreamDecoder::DeclaredSize(const unsigned char*, std::size_t) const { return 0; }
 
 std::unique_ptr<KAVstreamDecoder> KAVstreamDecoder::ForStart(const unsigned char* bytes, std::size_t n) {

@@ -37,6 +37,11 @@ public:
   virtual std::string Problem() const = 0;
   // The format's name, for messages: "gzip", "zstd".
   virtual const char* Name() const = 0;
+  // Asks the decoder to write straight into one block of `size` bytes that
+  // holds all the input declares (DeclaredSize): every later Decode then
+  // gets the block's first unwritten byte and the rest of it as its room.
+  // False, and nothing changes, when the decoder cannot.
+  virtual bool WriteInPlace(unsigned char* block, std::size_t size);
   // How many bytes the whole input holds when it says so itself, given all
   // of it; 0 when it does not, or cannot be trusted to. A length given is
   // checked as the input is decoded, so that a wrong one is damage.

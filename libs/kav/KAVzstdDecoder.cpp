@@ -2,6 +2,9 @@
 #include "KAVzstdDecoder.h"
 
 #include <new>
+// ZSTD_d_stableOutBuffer, which libzstd has had since 1.4.5, is declared
+// among its experimental parameters.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 
@@ -19,12 +22,17 @@ KAVstreamDecoder::Step KAVzstdDecoder::Decode(const unsigned char*& in, std::siz
                                               unsigned char*& out, std::size_t& outSize) {
   while (outSize > 0 && (inSize > 0 || !frameEnded)) {
     ZSTD_inBuffer source{in, inSize, 0};
-    ZSTD_outBuffer target{out, outSize, 0};
+    // Written in place, the block is the one output libzstd sees, with what
+    // it has written so far.
+    const std::size_t written = block ? std::size_t(out - block) : 0;
+    ZSTD_outBuffer target =
+        block ? ZSTD_outBuffer{block, blockSize, written} : ZSTD_outBuffer{out, outSize, 0};
     const std::size_t result = ZSTD_decompressStream(Context(context), &target, &source);
+    const std::size_t produced = target.pos - (block ? written : 0);
     in += source.pos;
     inSize -= source.pos;
-    out += target.pos;
-    outSize -= target.pos;
+    out += produced;
+    outSize -= produced;
     if (ZSTD_isError(result)) {
       if (ZSTD_getErrorCode(result) == ZSTD_error_memory_allocation) return Step::NoMemory;
       problem = ZSTD_getErrorName(result);
@@ -32,7 +40,7 @@ KAVstreamDecoder::Step KAVzstdDecoder::Decode(const unsigned char*& in, std::siz
     }
     // 0: a frame is complete and all of it is out.
     frameEnded = result == 0;
-    if (source.pos == 0 && target.pos == 0) break;
+    if (source.pos == 0 && produced == 0) break;
   }
   return Step::Going;
 }
@@ -50,4 +58,11 @@ std::uint64_t KAVzstdDecoder::DeclaredSize(const unsigned char* all, std::size_t
     n -= frame;
   }
   return total;
+}
+
+bool KAVzstdDecoder::WriteInPlace(unsigned char* whole, std::size_t size) {
+  if (ZSTD_isError(ZSTD_DCtx_setParameter(Context(context), ZSTD_d_stableOutBuffer, 1))) return false;
+  block = whole;
+  blockSize = size;
+  return true;
 }

@@ -19,9 +19,14 @@ public:
   const char* Name() const override { return "zstd"; }
   // The sum of the frames' content sizes when every frame gives its own.
   std::uint64_t DeclaredSize(const unsigned char* all, std::size_t n) const override;
+  // Frames are then decoded into the block itself, not through libzstd's
+  // own buffer.
+  bool WriteInPlace(unsigned char* block, std::size_t size) override;
 
 private:
   void* context;           // ZSTD_DCtx
+  unsigned char* block = nullptr;  // the block written in place, or null
+  std::size_t blockSize = 0;
   bool frameEnded = true;  // no frame begun, or the last one ended and was flushed
   std::string problem;
 };
