@@ -19,8 +19,9 @@ namespace {
 // The most one read or one decoding step hands over at a time.
 constexpr std::size_t kReadSize = std::size_t(1) << 20;
 constexpr std::size_t kDecodeStep = std::size_t(4) << 20;
-// The compressed bytes one decoding step in place takes.
-constexpr std::size_t kDecodeSlice = std::size_t(256) << 10;
+// The compressed bytes one decoding step in place takes: about a block's
+// worth, since a step that meets damage may keep nothing of what it decoded.
+constexpr std::size_t kDecodeSlice = std::size_t(64) << 10;
 // No zstd block expands more than this many times over (a run-length block
 // of a few bytes stands for 128 KiB): a declared length beyond it is a lie,
 // and is not given memory.

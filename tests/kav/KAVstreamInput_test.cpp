@@ -215,7 +215,7 @@ const DamageCase kDamage[] = {
 };
 
 TEST_F(KAVstreamInput, DamagedStreamsKeepWhatWasDecodedBeforeTheDamage) {
-  const std::string bytes = Pattern(2'000'000);
+  std::string bytes = Pattern(2'000'000);
   int n = 0;
   auto check = [&](const std::string& compressed, const std::string& says, DamageCase::Kept kept) {
     KAVbinBufferedInput in;
@@ -246,6 +246,16 @@ TEST_F(KAVstreamInput, DamagedStreamsKeepWhatWasDecodedBeforeTheDamage) {
   check(zstd.substr(0, zstd.size() / 2), "zstd data cut short", DamageCase::A_PREFIX);
   check(zstd + "trailing", "zstd data damaged: ", DamageCase::A_PREFIX);
   check(Zstd(bytes, false).substr(0, 100), "zstd data cut short", DamageCase::NOTHING);
+  // Inside a frame whose size is declared, which is decoded in place, of
+  // bytes that hardly compress, so that the damage lies blocks behind the
+  // start; the frame still declares its size.
+  std::string noisy(bytes.size(), '\0');
+  std::uint32_t x = 1;
+  for (char& c : noisy) c = char((x = x * 1664525u + 1013904223u) >> 25);
+  bytes = noisy;
+  std::string inside = Zstd(noisy);
+  for (std::size_t i = inside.size() / 2; i < inside.size() / 2 + 16; ++i) inside[i] = char(~inside[i]);
+  check(inside, "zstd data damaged: ", DamageCase::A_QUARTER);
   std::string corrupt = Zstd(bytes, false);
   corrupt.replace(4, 1, 1, char(0xff));
   check(corrupt, "zstd data damaged: ", DamageCase::NOTHING);

@@ -26,6 +26,8 @@ inline std::string Gzip(const std::string& bytes, int level = 6) {
 inline std::string Zstd(const std::string& bytes, bool declared = true) {
   ZSTD_CCtx* context = ZSTD_createCCtx();
   ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, declared ? 1 : 0);
+  // With its check, as the zstd command writes it.
+  ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
   std::string out(ZSTD_compressBound(bytes.size()), '\0');
   ZSTD_inBuffer in{bytes.data(), bytes.size(), 0};
   ZSTD_outBuffer target{out.data(), out.size(), 0};
