@@ -217,7 +217,15 @@ void KAVinputFeeder::Run() {
 void KAVinputFeeder::DecodeInPlace(KAVstreamDecoder& decoder, const unsigned char* next, std::size_t left,
                                    unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter) {
   const std::string name = decoder.Name();
-  std::size_t written = 0;
+  std::size_t written = 0, shown = 0;
+  // The readers are shown the decoded bytes a step at a time, and all of
+  // them before the stream ends.
+  auto show = [&](bool all) {
+    if (written - shown >= kDecodeStep || (all && written > shown)) {
+      store.Commit(written - shown);
+      shown = written;
+    }
+  };
   for (;;) {
     // A slice of the input at a time, so that the readers see the bytes it
     // decodes to as they come.
@@ -230,15 +238,16 @@ void KAVinputFeeder::DecodeInPlace(KAVstreamDecoder& decoder, const unsigned cha
     left -= offered - given;
     const std::size_t produced = before - room;
     if (produced > 0) {
-      store.Commit(produced);
       written += produced;
       prefaulter.Reached(written);
     }
+    const bool progress = offered > given || produced > 0;
+    show(!progress || step != KAVstreamDecoder::Step::Going);
     if (step == KAVstreamDecoder::Step::Damaged)
       return store.Finish(0, name + " data damaged: " + decoder.Problem());
     if (step == KAVstreamDecoder::Step::NoMemory) return store.Finish(ENOMEM, {});
     if (store.Cancelled()) return store.Finish(ECANCELED, {});
-    if (offered > given || produced > 0) continue;
+    if (progress) continue;
     // Nothing more comes out.
     if (left == 0) return store.Finish(0, decoder.AtEnd() ? std::string() : name + " data cut short");
     return store.Finish(0, written == size ? name + " data holds more than it declares"

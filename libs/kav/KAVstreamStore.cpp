@@ -55,12 +55,20 @@ char* KAVstreamStore::Room(std::size_t least, std::size_t most, std::size_t& got
 }
 
 void KAVstreamStore::Commit(std::size_t n) {
+  bool reached = false;
   {
     std::lock_guard<std::mutex> hold(lock);
     committed += n;
+    // Readers are woken only when one of them can go on: a slice of a few
+    // hundred kilobytes at a time would otherwise wake every waiting thread
+    // hundreds of times over.
+    // Only a declared stream's readers can use bytes before the end.
+    if (expected && committed >= wanted) {
+      wanted = UINT64_MAX;
+      reached = true;
+    }
   }
-  // Only a declared stream's readers can use bytes before the end.
-  if (expected) changed.notify_all();
+  if (reached) changed.notify_all();
 }
 
 void KAVstreamStore::Finish(int failure, std::string why) {
@@ -103,7 +111,10 @@ void KAVstreamStore::Cancel() {
 
 KAVstreamStore::View KAVstreamStore::WaitFor(std::uint64_t bytes) const {
   std::unique_lock<std::mutex> hold(lock);
-  changed.wait(hold, [&] { return finished || cancelled || (expected && committed >= bytes); });
+  while (!finished && !cancelled && !(expected && committed >= bytes)) {
+    wanted = std::min(wanted, bytes);
+    changed.wait(hold);
+  }
   if (!finished && !expected) return {block, 0, cancelled};
   return {block, committed, finished || cancelled};
 }

@@ -76,6 +76,7 @@ private:
   std::size_t capacity = 0;
   std::uint64_t committed = 0;
   std::uint64_t expected = 0;  // a declared length, kept in a mapped block
+  mutable std::uint64_t wanted = UINT64_MAX;  // the fewest bytes a waiting reader waits for
   bool finished = false;
   bool cancelled = false;
   int error = 0;
