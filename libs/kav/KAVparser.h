@@ -39,9 +39,11 @@ public:
   // opened (this base binds nothing). `flags` is reserved; pass 0.
   virtual std::int32_t SetInput(entry_ref ref, unsigned char flags);
   // Restart, Identify, then, only when Identify gave 0, a rewind of the input
-  // and ParseFile; Finish in every case. Returns the last hook's status, or
+  // and ParseFile, after which a streamed input is waited for to its end;
+  // Finish in every case. Returns the last hook's status, or
   // KAV_PARSE_FAILED when a read or seek of the input failed (the rewind
-  // included) or a hook ran out of memory (std::bad_alloc). Only Finish
+  // included), a streamed input could not be kept whole for want of memory,
+  // or a hook ran out of memory (std::bad_alloc). Only Finish
   // runs after the hook that met a failure, which outweighs every status:
   // Failure() then gives the reason, Incomplete() is empty, and the result
   // is not to be used (what a hook left there is still the parser's).
