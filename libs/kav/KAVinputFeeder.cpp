@@ -110,10 +110,10 @@ void KAVinputFeeder::Run() {
     return;
   }
 
-  // The compressed bytes: a compressed file is read whole, so that its gzip
-  // members can be decoded at once, and so that a zstd file can tell from
-  // its frames how long it is decoded, and the readers see its bytes as they
-  // come; a pipe is read a piece at a time.
+  // The compressed bytes are read whole, so that gzip members can be
+  // decoded at once, and so that zstd frames can tell how long they are
+  // decoded, and the readers see their bytes as they come: a file into a
+  // buffer of its size, a pipe into one that grows with what it delivers.
   std::size_t held = 0, capacity = kReadSize;
   std::unique_ptr<unsigned char, FreeBytes> input;
   bool wholeFile = false;
@@ -141,7 +141,21 @@ void KAVinputFeeder::Run() {
     held += std::size_t(got);
     return true;
   };
-  if (wholeFile) {
+  if (!regular) {
+    while (!ended) {
+      if (held == capacity) {
+        unsigned char* larger = capacity <= SIZE_MAX / 2
+                                    ? static_cast<unsigned char*>(std::realloc(input.get(), capacity * 2))
+                                    : nullptr;
+        if (!larger) return store.Finish(ENOMEM, {});
+        input.release();
+        input.reset(larger);
+        capacity *= 2;
+      }
+      if (!readMore()) return;
+    }
+    wholeFile = true;
+  } else if (wholeFile) {
     {
       // The buffer's pages are mapped ahead of the reads that fill it.
       KAVpagePrefaulter ahead(reinterpret_cast<char*>(input.get()), capacity);
@@ -150,6 +164,8 @@ void KAVinputFeeder::Run() {
         ahead.Reached(held);
       }
     }
+  }
+  if (wholeFile) {
     const std::uint64_t declared = decoder->DeclaredSize(input.get(), held);
     if (declared > 0 && declared / kMostExpansion <= held && store.Expect(declared)) {
       char* block = const_cast<char*>(store.WaitFor(0).data);
