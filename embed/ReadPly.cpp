@@ -64,7 +64,10 @@ PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
                      *reader.InputError() ? reader.InputError() : std::strerror(status));
 
     const std::int32_t status = reader.Parse();
-    if (status == STATUS_NOT_PLY) return Failure(PLY_READ_NOT_PLY, 0, "not a PLY file");
+    // A compressed file damaged before its header ended says how.
+    const std::string damage = reader.InputDamage();
+    if (status == STATUS_NOT_PLY)
+      return Failure(PLY_READ_NOT_PLY, 0, damage.empty() ? "not a PLY file" : damage.c_str());
     if (status == KAV_PARSE_FAILED) {
       const int code = reader.Failure();
       return Failure(PLY_READ_FAILED, code, code == ENOMEM ? kOutOfMemory : std::strerror(code));
@@ -75,6 +78,8 @@ PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
     read.scene.reset(static_cast<pScene*>(reader.result));
     reader.result = nullptr;
     read.incomplete = reader.Incomplete();
+    if (!damage.empty())
+      read.incomplete = read.incomplete.empty() ? damage : read.incomplete + " (" + damage + ")";
     return read;
   } catch (...) {
     // Memory that ran out outside the parse (the reader, the stream, the

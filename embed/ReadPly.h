@@ -15,7 +15,7 @@
 enum PlyReadStatus : std::int32_t {
   PLY_READ_OK = 0,          // the scene was made
   PLY_READ_NOT_PLY = 1,     // the input is not PLY: its first word is not "ply", or it ends inside its header
-  PLY_READ_NOT_OPENED = 2,  // the file is missing or unreadable, or is not a regular file
+  PLY_READ_NOT_OPENED = 2,  // the file is missing or unreadable, or is a directory
   PLY_READ_FAILED = 3,      // reading the input failed, or memory ran out
 };
 
@@ -28,8 +28,10 @@ struct PlyReadResult {
   // such file or directory"); empty when there is one.
   std::string error;
   // What of the file the scene lacks because the input ends inside its data
-  // ("input ends in element face after 17 of 20 instances"); empty when the
-  // file was read in full.
+  // ("input ends in element face after 17 of 20 instances"), with how a
+  // compressed file is damaged ("... (gzip data cut short)"), or how it is
+  // damaged alone when that came behind its data; empty when the file was
+  // read in full.
   std::string incomplete;
   // The errno value of a PLY_READ_FAILED or PLY_READ_NOT_OPENED: ENOMEM when
   // memory ran out, whatever it ran out on (no scene is then made smaller
@@ -53,8 +55,9 @@ struct PlyReadOptions {
   std::optional<unsigned> threads;
 };
 
-// Reads the PLY file at `path`, in any of the three encodings, into a new
-// scene, the one the PLY add-on makes for ostrel: named after the file
+// Reads the PLY file at `path` (gzip or zstd compressed, or not; a pipe or
+// a device too, read to its end; "-" is standard input), in any of the three
+// encodings, into a new scene, the one the PLY add-on makes for ostrel: named after the file
 // without its folders, holding the object "main" (first in `objects`) with
 // the file's vertices (with the normals, colours and texture coordinates
 // its vertex element has) and faces, the material every face uses and a

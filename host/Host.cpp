@@ -216,13 +216,17 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
 
 // Writes the scene as one interactive page. A scene with nothing to draw
 // still gets its page, and a line that says so.
-bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
+bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& file, const KAVparser& parser,
+                KAVbufferedOutput& output) {
   FitIntoUnitSphere(scene);
   // The page is made whole before its file is opened: a failure to make it
   // leaves no file behind.
   std::unique_ptr<HtmlPage> page;
   try {
-    page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(), ReadHeaderOutline(file)));
+    // The header as the reader read it: a pipe cannot be read again, nor a
+    // compressed file as it lies on disk.
+    page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(),
+                            OutlineHeader(parser.InputStart(HeaderOutline::kMaxBytes))));
   } catch (const std::bad_alloc&) {
     Error(output, options.htmlPath, "out of memory making the page");
     return false;
@@ -246,8 +250,16 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     if (progress) progress->Begin(file);
     std::int32_t status = parser->Parse();
     if (progress) progress->End();
+    if (jsonReport) jsonReport->Header(ParseFileHeader(parser->InputStart(FileHeader::kMaxBytes)));
     if (status == KAV_PARSE_FAILED) {
       Error(output, file, FailureReason(parser->Failure()));
+      return EXIT_SOME_FAILED;
+    }
+    // A compressed file damaged before its header ended is no PLY file for
+    // any add-on: the damage is the answer.
+    const std::string damage = parser->InputDamage();
+    if (status == kNotAccepted && !damage.empty()) {
+      Error(output, file, damage);
       return EXIT_SOME_FAILED;
     }
     if (status == kNotAccepted) continue;
@@ -265,13 +277,16 @@ int ReadFile(const AddOns& addOns, const std::string& file, const HostOptions& o
     }
     // The reader's warning is reader output, silenced by --quiet; this line
     // is not.
-    const bool cutShort = !parser->Incomplete().empty();
-    if (cutShort) Error(output, file, parser->Incomplete() + "; what was read in full is kept");
-    if (jsonReport) jsonReport->Read(*scene, parser->Incomplete());
+    std::string incomplete = parser->Incomplete();
+    if (!damage.empty()) incomplete = incomplete.empty() ? damage : incomplete + " (" + damage + ")";
+    const bool cutShort = !incomplete.empty();
+    if (cutShort) Error(output, file, incomplete + "; what was read in full is kept");
+    if (jsonReport) jsonReport->Read(*scene, incomplete);
     if (!options.objPath.empty() && !ExportObj(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.plyPath.empty() && !ExportPly(*scene, options, file, output)) return EXIT_SOME_FAILED;
     if (!options.pngPath.empty() && !ExportPng(*scene, options, file, output)) return EXIT_SOME_FAILED;
-    if (!options.htmlPath.empty() && !ExportHtml(*scene, options, file, output)) return EXIT_SOME_FAILED;
+    if (!options.htmlPath.empty() && !ExportHtml(*scene, options, file, *parser, output))
+      return EXIT_SOME_FAILED;
     return cutShort ? EXIT_CUT_SHORT : EXIT_ALL_READ;
   }
   if (jsonReport) jsonReport->NotPly();
@@ -338,7 +353,7 @@ int RunHost(const HostOptions& options) {
     // error line's text) fails the file too; the output being made is
     // removed as the exception leaves, and the line is made without the heap.
     try {
-      if (jsonReport) jsonReport->BeginFile(file, ReadFileHeader(file));
+      if (jsonReport) jsonReport->BeginFile(file, FileHeader());
       fileStatus = options.identify ? IdentifyFile(addOns, file, output)
                                     : ReadFile(addOns, file, OptionsFor(options, file), output, progress.get());
     } catch (const std::bad_alloc&) {

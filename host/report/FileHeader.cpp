@@ -2,9 +2,6 @@
 #include "FileHeader.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -82,28 +79,5 @@ FileHeader ParseFileHeader(std::string_view text) {
   }
   // No end_header within the text: what it had is shown, marked as cut.
   header.cut = header.ply;
-  return header;
-}
-
-FileHeader ReadFileHeader(const std::string& path) {
-  // Only a regular file can be read twice: a second reader of standard
-  // input, a pipe or a device would take the bytes the reader needs, or wait.
-  struct stat status;
-  if (path == "-" || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) return {};
-  std::string text;
-  // The header ends well before kMaxBytes as a rule: read in steps, stopping at its end.
-  constexpr std::size_t kStep = 1 << 16;
-  while (text.size() < FileHeader::kMaxBytes) {
-    const std::size_t have = text.size();
-    text.resize(std::min(have + kStep, FileHeader::kMaxBytes));
-    const std::size_t n = std::fread(text.data() + have, 1, text.size() - have, file.get());
-    text.resize(have + n);
-    if (n == 0 || text.find("end_header", have > 16 ? have - 16 : 0) != std::string::npos) break;
-  }
-  const bool failed = std::ferror(file.get());
-  FileHeader header = ParseFileHeader(text);
-  header.opened = !failed;
   return header;
 }

@@ -27,7 +27,6 @@ struct FileHeader {
   static constexpr std::size_t kMaxItems =
       10000;  // comments, obj_info lines, elements and properties together
 
-  bool opened = false;                         // the file could be opened (ReadFileHeader only)
   bool ply = false;                            // the first line is "ply"
   std::string format, version;                 // of the first "format" line, as spelled; empty without one
   std::vector<std::string> comments, objInfo;  // the text after the keyword and its blanks
@@ -40,9 +39,3 @@ struct FileHeader {
 // The header at the start of `text`; ply false and nothing else when its
 // first line is not "ply". Properties before any element are passed over.
 FileHeader ParseFileHeader(std::string_view text);
-
-// The header of the file at `path`, from its first kMaxBytes at most, read
-// up to "end_header". Never fails: opened is false when the file cannot be
-// read, and for anything but a regular file (standard input "-", a pipe, a
-// device), which is never opened.
-FileHeader ReadFileHeader(const std::string& path);

@@ -108,17 +108,27 @@ void JsonReport::BeginFile(const std::string& path, const FileHeader& header) {
   document->file = {{"path", path},
                     {"status", nullptr},
                     {"exit_status", nullptr},
-                    {"format", OrNull(header.format)},
-                    {"version", OrNull(header.version)},
-                    {"comments", header.comments},
-                    {"obj_info", header.objInfo},
-                    {"elements", Elements(header)},
-                    {"header_cut", header.cut},
+                    {"format", nullptr},
+                    {"version", nullptr},
+                    {"comments", json::array()},
+                    {"obj_info", json::array()},
+                    {"elements", json::array()},
+                    {"header_cut", false},
                     {"read", nullptr},
                     {"bounds", nullptr},
                     {"incomplete", nullptr},
                     {"error", nullptr},
                     {"messages", json::array()}};
+  Header(header);
+}
+
+void JsonReport::Header(const FileHeader& header) {
+  document->file["format"] = OrNull(header.format);
+  document->file["version"] = OrNull(header.version);
+  document->file["comments"] = header.comments;
+  document->file["obj_info"] = header.objInfo;
+  document->file["elements"] = Elements(header);
+  document->file["header_cut"] = header.cut;
 }
 
 void JsonReport::Read(const pScene& scene, const std::string& incomplete) {

@@ -27,6 +27,9 @@ public:
 
   // Starts the entry of the file at `path`, its header taken from `header`.
   void BeginFile(const std::string& path, const FileHeader& header);
+  // Replaces the file's header with `header`: the one the reader read, once
+  // the file is bound (a pipe's or a compressed file's bytes are the reader's).
+  void Header(const FileHeader& header);
   // What the reader made of the file: the scene (prepared, so its bounds
   // are known) and what it could not read ("" when it read it all).
   void Read(const pScene& scene, const std::string& incomplete);

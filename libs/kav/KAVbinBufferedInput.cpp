@@ -5,8 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+
+#include "KAVinputFeeder.h"
+#include "KAVstreamDecoder.h"
 
 namespace {
 constexpr bool kMachineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
@@ -28,7 +33,9 @@ void KAVbinBufferedInput::Reset() {
 void KAVbinBufferedInput::Close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
-  std::free(storage);
+  // A streamed input's window is the feeder's store.
+  if (!feeder) std::free(storage);
+  feeder.reset();
   storage = nullptr;
   storageSize = 0;
   size = 0;
@@ -40,14 +47,30 @@ void KAVbinBufferedInput::Close() {
 int KAVbinBufferedInput::Open(const char* path) {
   Close();
   error.clear();
-  // O_NONBLOCK: opening a pipe with no writer would otherwise wait for one
-  // before the checks below could refuse it.
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one
+  // here; its feeder waits for the writer's bytes instead, and can be stopped.
   int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file < 0) {
     int code = errno;
     error = std::strerror(code);
     return code;
   }
+  return OpenDescriptor(file, false);
+}
+
+int KAVbinBufferedInput::OpenStandardInput() {
+  Close();
+  error.clear();
+  int file = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (file < 0) {
+    int code = errno;
+    error = std::strerror(code);
+    return code;
+  }
+  return OpenDescriptor(file, true);
+}
+
+int KAVbinBufferedInput::OpenDescriptor(int file, bool shared) {
   struct stat info;
   if (::fstat(file, &info) != 0) {
     int code = errno;
@@ -60,13 +83,29 @@ int KAVbinBufferedInput::Open(const char* path) {
     ::close(file);
     return EISDIR;
   }
-  if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
+  const std::uint64_t fileSize = std::uint64_t(std::max<off_t>(info.st_size, 0));
+  if (!S_ISREG(info.st_mode)) return OpenStream(file, false, 0);
+  if (!shared) ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  // Standard input redirected from a file is read from its first byte, as
+  // any file is.
+  if (shared && ::lseek(file, 0, SEEK_SET) != 0) {
+    int code = errno;
+    error = std::strerror(code);
     ::close(file);
-    return EINVAL;
+    return code;
   }
-  ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
-  std::uint64_t fileSize = std::uint64_t(info.st_size);
+  // A compressed file is told by its first bytes.
+  unsigned char start[KAVstreamDecoder::kMagicBytes];
+  const ssize_t got = ::pread(file, start, sizeof start, 0);
+  bool compressed = false;
+  try {
+    compressed = got > 0 && KAVstreamDecoder::ForStart(start, std::size_t(got)) != nullptr;
+  } catch (const std::bad_alloc&) {
+    error = std::strerror(ENOMEM);
+    ::close(file);
+    return ENOMEM;
+  }
+  if (compressed) return OpenStream(file, true, fileSize);
   std::size_t window =
       std::size_t(std::min<std::uint64_t>(windowSize, std::max<std::uint64_t>(fileSize, 4096)));
   storage = static_cast<char*>(std::malloc(window));
@@ -81,6 +120,57 @@ int KAVbinBufferedInput::Open(const char* path) {
   isOpen = true;
   Reset();
   return 0;
+}
+
+int KAVbinBufferedInput::OpenStream(int file, bool regular, std::uint64_t fileSize) {
+  try {
+    feeder.reset(new KAVinputFeeder(file, regular, fileSize));
+  } catch (const std::bad_alloc&) {
+    error = std::strerror(ENOMEM);
+    return ENOMEM;
+  } catch (const std::system_error& e) {
+    const int code = e.code().value() ? e.code().value() : EAGAIN;
+    error = std::strerror(code);
+    return code;
+  }
+  isOpen = true;
+  Reset();
+  return 0;
+}
+
+bool KAVbinBufferedInput::ReadMoreFromStream(std::uint64_t bytes) {
+  if (ioError) return false;
+  const KAVstreamStore::View view = feeder->Store().WaitFor(bytes);
+  if (view.size > windowEnd) {
+    // The window is the store's block: it starts at the input's first byte
+    // and never moves.
+    const std::size_t at = std::size_t(cur - storage);
+    storage = const_cast<char*>(view.data);
+    cur = storage + at;
+    end = storage + view.size;
+    windowEnd = view.size;
+    storageSize = std::size_t(view.size);
+    return true;
+  }
+  if (view.finished && feeder->Store().Error()) Fail(feeder->Store().Error());
+  return false;
+}
+
+void KAVbinBufferedInput::WaitForEnd() {
+  if (!feeder) return;
+  feeder->Store().FinalSize();
+  if (feeder->Store().Error()) Fail(feeder->Store().Error());
+}
+
+std::uint64_t KAVbinBufferedInput::StreamSize() const {
+  const KAVstreamStore& store = feeder->Store();
+  return store.Expected() ? store.Expected() : store.FinalSize();
+}
+
+std::string KAVbinBufferedInput::Damage() const {
+  if (!feeder) return {};
+  const KAVstreamStore::View view = feeder->Store().WaitFor(0);
+  return view.finished ? feeder->Store().Damage() : std::string();
 }
 
 void KAVbinBufferedInput::OpenMemory(const void* data, std::size_t n) {
@@ -131,6 +221,8 @@ bool KAVbinBufferedInput::Rewind() {
 }
 
 bool KAVbinBufferedInput::Fill() {
+  // A stream's window only grows: every byte it delivered stays in it.
+  if (feeder) return ReadMoreFromStream(windowEnd + 1);
   if (fd < 0) return false;
   cur = end = storage;
   return ReadMore();
@@ -159,6 +251,7 @@ bool KAVbinBufferedInput::ReadMore() {
 }
 
 bool KAVbinBufferedInput::WantSlow(std::size_t n) {
+  if (feeder) return ReadMoreFromStream(Position() + n) && Available() >= n;
   if (fd < 0 || n > storageSize) return false;
   const std::size_t rest = Available();
   std::memmove(storage, cur, rest);
@@ -170,6 +263,13 @@ bool KAVbinBufferedInput::WantSlow(std::size_t n) {
 }
 
 const char* KAVbinBufferedInput::WindowAt(std::uint64_t offset, std::size_t n) const {
+  if (feeder) {
+    // Any part of a stream that has arrived, or that will: the reader's
+    // threads read ahead of the bytes the feeder has decoded so far.
+    if (ioError || offset > UINT64_MAX - n) return nullptr;
+    const KAVstreamStore::View view = feeder->Store().WaitFor(offset + n);
+    return view.size >= offset + n ? view.data + offset : nullptr;
+  }
   const std::uint64_t windowStart = windowEnd - std::uint64_t(end - storage);
   if (!storage || offset < windowStart || offset > windowEnd || n > windowEnd - offset) return nullptr;
   return storage + (offset - windowStart);
@@ -179,6 +279,14 @@ std::size_t KAVbinBufferedInput::ReadAt(std::uint64_t offset, void* destination,
   if (const char* inWindow = WindowAt(offset, n)) {
     std::memcpy(destination, inWindow, n);
     return n;
+  }
+  if (feeder && !ioError && offset <= UINT64_MAX - n) {
+    // Past the end of a stream: what there is of the bytes asked for.
+    const KAVstreamStore::View view = feeder->Store().WaitFor(offset + n);
+    if (!view.finished || offset >= view.size) return 0;
+    const std::size_t part = std::size_t(std::min<std::uint64_t>(n, view.size - offset));
+    std::memcpy(destination, view.data + offset, part);
+    return part;
   }
   if (fd < 0 || ioError) return 0;
   char* out = static_cast<char*>(destination);

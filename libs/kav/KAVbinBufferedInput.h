@@ -4,16 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "KAVappliInterface.h"
 #include "KAVfileAccess.h"
+
+class KAVinputFeeder;
 
 // Byte order of the multi-byte typed reads.
 enum KAVendianness { KAV_LITTLE_ENDIAN = 0, KAV_BIG_ENDIAN = 1 };
 
 // Reads an input front to back through one fixed-size window: a file through a
 // buffer refilled with large read() calls, or a memory block as a single window.
+// An input that cannot be repositioned (a pipe, a device, a socket) or that is
+// compressed (gzip, zstd: told by its first bytes, not by its name) is read
+// and decoded on a thread of its own into memory, where every byte it has
+// delivered is kept: it reads as a memory block that fills as it arrives.
 //
 // End of input: a read that needs more bytes than remain consumes what remains,
 // delivers zeros (a zero byte, a zero value) and sets the end-of-input state that
@@ -45,10 +52,12 @@ public:
   KAVbinBufferedInput(const KAVbinBufferedInput&) = delete;
   KAVbinBufferedInput& operator=(const KAVbinBufferedInput&) = delete;
 
-  // Opens a regular file for reading. Returns 0, or an errno value with the
-  // reason in Error(); anything that is not a regular file is refused, since
-  // a directory cannot be read and a device or pipe may never end.
+  // Opens a file for reading: a regular file, or a pipe, a FIFO, a socket or
+  // a device, which are read to their end into memory. Returns 0, or an
+  // errno value with the reason in Error(); a directory is refused.
   int Open(const char* path);
+  // Opens the process's standard input as Open opens a file.
+  int OpenStandardInput();
   // Serves a copy of the given bytes as the input. When no copy can be
   // made, the input is empty and failed with ENOMEM, not merely ended.
   void OpenMemory(const void* data, std::size_t size);
@@ -61,6 +70,18 @@ public:
   // that could not be copied), 0 while none has. Only opening an input
   // clears it.
   int IoError() const { return ioError; }
+  // Why a compressed input ended before its proper end ("gzip data cut
+  // short", "zstd data damaged: ..."), once its decoding has finished: what
+  // was decoded before is read as the whole input, and nothing counts as
+  // failed. Empty for an input that is not compressed or is whole.
+  std::string Damage() const;
+  // Waits until a streamed input has ended, all of it read and decoded,
+  // and makes its failure the input's (IoError), so that a stream that ran
+  // out of memory behind the last byte a reader needed still fails. Returns
+  // at once for other inputs.
+  void WaitForEnd();
+  // Whether the input is read through memory that fills as it arrives.
+  bool IsStreamed() const { return feeder != nullptr; }
   // The calls the input makes on its file, for this and later opens; null
   // puts the system calls back. The caller keeps `calls`, which must outlive
   // its use.
@@ -77,11 +98,16 @@ public:
   bool SwapsBytes() const { return swap; }
 
   bool Eof() const { return eof; }
-  // Bytes in the input, as known when it was opened.
-  std::uint64_t Size() const { return size; }
+  // Bytes in the input, as known when it was opened: a streamed input's
+  // declared length, or, when it declares none, its length once all of it
+  // has arrived, which this waits for.
+  std::uint64_t Size() const { return feeder ? StreamSize() : size; }
   // Offset of the next byte to read.
   std::uint64_t Position() const { return windowEnd - std::uint64_t(end - cur); }
-  std::uint64_t BytesLeft() const { return Position() < size ? size - Position() : 0; }
+  std::uint64_t BytesLeft() const {
+    const std::uint64_t total = Size();
+    return Position() < total ? total - Position() : 0;
+  }
   // Back to the first byte, with the end-of-input state cleared. False, with
   // the input failed, when the file cannot be repositioned; false too once
   // the input has failed.
@@ -103,7 +129,9 @@ public:
   // ahead of the read position; neither call changes the input's state, so
   // any number of threads may make them at once while no other member is
   // called. The bytes [offset, offset + n) of the input where they all lie
-  // in the window (a memory input is one window), or null.
+  // in the window (a memory input is one window), or null. A streamed input
+  // is one window too: the call waits until the bytes have arrived, and is
+  // null only for bytes the input turned out not to have.
   const char* WindowAt(std::uint64_t offset, std::size_t n) const;
   // Copies the bytes [offset, offset + n) of the input into `destination`
   // and returns how many it copied: fewer when the input ends or the file
@@ -173,6 +201,15 @@ private:
     return false;
   }
   bool ReadByteSlow(char& c);
+  // Binds an open descriptor, which it takes; `shared`: a copy of the
+  // process's standard input, whose file status flags are left as they are.
+  int OpenDescriptor(int file, bool shared);
+  // Starts a feeder on the descriptor, for a streamed input.
+  int OpenStream(int file, bool regular, std::uint64_t fileSize);
+  // Waits until the stream holds `bytes` bytes or has ended, and makes what
+  // it holds the window; false when no more came.
+  bool ReadMoreFromStream(std::uint64_t bytes);
+  std::uint64_t StreamSize() const;
   bool WantSlow(std::size_t n);
   // Reads more of the file into the window behind `end`; false at the end
   // of the file or once the input has failed.
@@ -197,6 +234,7 @@ private:
   KAVendianness order;
   KAVappliInterface* progress;
   KAVfileAccess* access;      // never null
+  std::unique_ptr<KAVinputFeeder> feeder;  // a streamed input's, whose store holds the window
   int ioError;
   std::string error;
 };

@@ -7,6 +7,7 @@ KAVbinLexer::~KAVbinLexer() { delete input; }
 
 int KAVbinLexer::Open(const entry_ref& ref) {
   inputName = ref.LeafName();
+  if (ref.IsStandardInput()) return input->OpenStandardInput();
   return input->Open(ref.path.c_str());
 }
 

@@ -1,6 +1,7 @@
 // Parser framework - the parser base: hooks the framework drives, the output stream and the result slot.
 #include "KAVparser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -31,10 +32,14 @@ std::int32_t KAVparser::Parse() {
     status = Restart();
     if (status == 0 && !Failure()) status = Identify();
     if (status == 0 && !Failure()) {
-      if (lexer && lexer->Rewind())
+      if (lexer && lexer->Rewind()) {
         status = ParseFile();
-      else if (!Failure())
+        // A stream is whole, and known to be sound, only at its end: what
+        // it held behind the parser's last read can still fail the parse.
+        if (input) input->WaitForEnd();
+      } else if (!Failure()) {
         failure = EIO;
+      }
     }
   } catch (const std::bad_alloc&) {
     failure = ENOMEM;
@@ -45,6 +50,14 @@ std::int32_t KAVparser::Parse() {
   failure = Failure();
   incomplete.clear();
   return KAV_PARSE_FAILED;
+}
+
+std::string KAVparser::InputStart(std::size_t most) const {
+  std::string bytes;
+  if (!input || most == 0) return bytes;
+  bytes.resize(std::size_t(std::min<std::uint64_t>(most, input->Size())));
+  bytes.resize(input->ReadAt(0, bytes.data(), bytes.size()));
+  return bytes;
 }
 
 void KAVparser::Terminate() {

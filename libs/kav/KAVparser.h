@@ -39,9 +39,11 @@ public:
   // opened (this base binds nothing). `flags` is reserved; pass 0.
   virtual std::int32_t SetInput(entry_ref ref, unsigned char flags);
   // Restart, Identify, then, only when Identify gave 0, a rewind of the input
-  // and ParseFile; Finish in every case. Returns the last hook's status, or
+  // and ParseFile, after which a streamed input is waited for to its end;
+  // Finish in every case. Returns the last hook's status, or
   // KAV_PARSE_FAILED when a read or seek of the input failed (the rewind
-  // included) or a hook ran out of memory (std::bad_alloc). Only Finish
+  // included), a streamed input could not be kept whole for want of memory,
+  // or a hook ran out of memory (std::bad_alloc). Only Finish
   // runs after the hook that met a failure, which outweighs every status:
   // Failure() then gives the reason, Incomplete() is empty, and the result
   // is not to be used (what a hook left there is still the parser's).
@@ -60,6 +62,13 @@ public:
   // Also tells of a failed read while a caller runs a hook itself, as a host
   // does with Identify, so that a failure is not taken for a refusal.
   int Failure() const { return failure ? failure : input ? input->IoError() : 0; }
+  // Up to `most` bytes from the bound input's first byte, as the parser
+  // read them (a compressed input decoded, a pipe from memory); fewer when
+  // the input holds fewer, none when none is bound.
+  std::string InputStart(std::size_t most) const;
+  // Why the bound input, a compressed one, ended before its proper end (see
+  // KAVbinBufferedInput::Damage); empty when it did not.
+  std::string InputDamage() const { return input ? input->Damage() : std::string(); }
   // What the last parse could not read although it made its result, in a
   // phrase for a person ("input ends in element face after 17 of 20
   // instances"); empty when the input was read in full. Parse clears it.

@@ -12,6 +12,10 @@ struct entry_ref {
   explicit entry_ref(const char* filePath) : path(filePath ? filePath : "") {}
   explicit entry_ref(std::string filePath) : path(std::move(filePath)) {}
 
+  // "-" names the process's standard input, as on a command line; a file
+  // named so is "./-".
+  bool IsStandardInput() const { return path == "-"; }
+
   // The file name without its directories; the whole path when it has no '/'.
   const char* LeafName() const {
     std::string::size_type slash = path.rfind('/');

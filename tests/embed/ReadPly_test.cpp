@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/RunOstrel.h"
 #include "host/SampleEcho.h"
 #include "support/CapturedStdout.h"
+#include "support/Compress.h"
 #include "support/PlyWriter.h"
 
 namespace {
@@ -65,7 +67,7 @@ TEST(ReadPlyFile, FailuresSayWhyAndGiveNoScene) {
   const std::vector<Case> cases = {
       {Example("missing.ply"), PLY_READ_NOT_OPENED, "No such file or directory"},
       {PLY_EXAMPLES_DIR, PLY_READ_NOT_OPENED, "Is a directory"},
-      {"/dev/null", PLY_READ_NOT_OPENED, "not a regular file"},
+      {"/dev/null", PLY_READ_NOT_PLY, "not a PLY file"},
       {Example("torus.png"), PLY_READ_NOT_PLY, "not a PLY file"},
   };
   for (const Case& c : cases) {
@@ -75,6 +77,27 @@ TEST(ReadPlyFile, FailuresSayWhyAndGiveNoScene) {
     EXPECT_EQ(read.scene, nullptr);
     EXPECT_EQ(read.error, c.error);
   }
+}
+
+TEST(ReadPlyFile, ReadsCompressedFilesAndSaysHowADamagedOneIsDamaged) {
+  ScratchDir dir;
+  const std::string cube = ReadFileText(Example("cube.ply"));
+  for (const std::string& file :
+       {dir.Write("cube.ply.gz", Gzip(cube)), dir.Write("cube.ply.zst", Zstd(cube))}) {
+    SCOPED_TRACE(file);
+    PlyReadResult read = ReadPlyFile(file);
+    ASSERT_EQ(read.status, PLY_READ_OK) << read.error;
+    EXPECT_EQ(read.scene->objects[0]->vertices->CountItems(), 8);
+    EXPECT_EQ(read.scene->objects[0]->faces.CountItems(), 6);
+    EXPECT_EQ(read.incomplete, "");
+  }
+  const std::string gz = Gzip(cube);
+  PlyReadResult cut = ReadPlyFile(dir.Write("cut.ply.gz", gz.substr(0, gz.size() - 4)));
+  ASSERT_EQ(cut.status, PLY_READ_OK) << cut.error;
+  EXPECT_EQ(cut.incomplete, "gzip data cut short");
+  PlyReadResult header = ReadPlyFile(dir.Write("header.ply.gz", gz.substr(0, 12)));
+  EXPECT_EQ(header.status, PLY_READ_NOT_PLY);
+  EXPECT_EQ(header.error, "gzip data cut short");
 }
 
 TEST(ReadPlyMemory, ReadsTheBytesUnderTheGivenNameAndSaysWhatACutFileLacks) {

@@ -1,4 +1,5 @@
-// Tests - ostrel handed paths that are no regular files: refused at once, the next file still read.
+// Tests - ostrel handed paths that are no regular files and hold no model: refused at once, the next file
+// still read.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,29 +37,18 @@ struct NonRegularCase {
 
 void PrintTo(const NonRegularCase& c, std::ostream* os) { *os << c.name; }
 
+// Pipes, FIFOs and devices are read (StreamedInput_test.cpp); an empty one
+// holds no model.
 const NonRegularCase nonRegularCases[] = {
-    {"FifoWithoutWriter", "$DIR/pipe.ply", "not a regular file"},
-    // A writer holds the pipe open with a whole model in it: reading it would
-    // never see the end.
-    {"FifoHoldingAModel", "$DIR/held.ply", "not a regular file"},
-    {"DevZero", "/dev/zero", "not a regular file"},
-    {"DevNull", "/dev/null", "not a regular file"},
-    {"LinkToDevZero", "$DIR/zero.ply", "not a regular file"},
+    {"DevNull", "/dev/null", "not a PLY file"},
+    {"LinkToDevNull", "$DIR/null.ply", "not a PLY file"},
     {"Socket", "$DIR/socket.ply", "No such device or address"},
 };
 
 class OstrelNonRegularFile : public testing::TestWithParam<NonRegularCase> {
 protected:
   void SetUp() override {
-    ASSERT_EQ(::mkfifo(dir.Path("pipe.ply").c_str(), 0600), 0) << std::strerror(errno);
-    ASSERT_EQ(::mkfifo(dir.Path("held.ply").c_str(), 0600), 0) << std::strerror(errno);
-    // Read and write: the open neither waits for a reader nor leaves the
-    // pipe without a writer.
-    writer = ::open(dir.Path("held.ply").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(writer, 0) << std::strerror(errno);
-    const std::string cube = ReadFileText(Example("cube.ply"));
-    ASSERT_EQ(::write(writer, cube.data(), cube.size()), ssize_t(cube.size()));
-    ASSERT_EQ(::symlink("/dev/zero", dir.Path("zero.ply").c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::symlink("/dev/null", dir.Path("null.ply").c_str()), 0) << std::strerror(errno);
 
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(socket, 0) << std::strerror(errno);
@@ -71,12 +61,7 @@ protected:
     ::close(socket);
     ASSERT_TRUE(bound) << std::strerror(errno);
   }
-  void TearDown() override {
-    if (writer >= 0) ::close(writer);
-  }
-
   ScratchDir dir;
-  int writer = -1;
 };
 
 TEST_P(OstrelNonRegularFile, IsRefusedAtOnceAndTheNextFileIsRead) {
@@ -88,9 +73,11 @@ TEST_P(OstrelNonRegularFile, IsRefusedAtOnceAndTheNextFileIsRead) {
   EXPECT_EQ(read.err, error);
   EXPECT_EQ(read.status, 1);
 
+  // What opens but holds no model is an answer of --identify, not an error.
+  const bool opened = std::string(GetParam().reason) == "not a PLY file";
   OstrelRun identified = RunOstrelWithinLimit({"--identify", path, Example("cube_le.ply")});
-  EXPECT_EQ(identified.out, Example("cube_le.ply") + ": ply\n");
-  EXPECT_EQ(identified.err, error);
+  EXPECT_EQ(identified.out, (opened ? path + ": not ply\n" : "") + Example("cube_le.ply") + ": ply\n");
+  EXPECT_EQ(identified.err, opened ? "" : error);
   EXPECT_EQ(identified.status, 1);
 }
 

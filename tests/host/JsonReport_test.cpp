@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,18 +197,24 @@ TEST(OstrelJson, HostileNamesKeepTheDocumentWellFormed) {
 
 // The header is re-read from regular files only: a pipe without a writer
 // is never opened for it (the run would wait), and its entry is the reader's.
-TEST(OstrelJson, NoHeaderIsReReadFromAPipe) {
+// A pipe's header is the one the reader read: nothing reads the pipe twice.
+TEST(OstrelJson, APipesHeaderIsTheOneTheReaderRead) {
   ScratchDir dir;
   const std::string fifo = dir.Path("pipe.ply");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream(fifo, std::ios::binary) << std::ifstream(Example("cube.ply"), std::ios::binary).rdbuf();
+  });
   RunSettings settings;
   settings.program = "/usr/bin/timeout";
   OstrelRun run = RunOstrel({"10", OSTREL_PATH, "--json", fifo, Example("cube.ply")}, settings);
+  writer.join();
   ASSERT_NE(run.status, 124) << "ostrel waited on the pipe";
   const json files = Document(run)["files"];
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_TRUE(files[0]["elements"].empty());
-  EXPECT_EQ(files[1]["status"], "read");
+  EXPECT_EQ(files[0]["status"], "read");
+  EXPECT_EQ(files[0]["elements"], files[1]["elements"]);
+  EXPECT_EQ(files[0]["format"], "ascii");
 }
 
 // Headers larger than the document shows, counts that are no numbers.

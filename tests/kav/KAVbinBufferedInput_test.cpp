@@ -762,7 +762,7 @@ TEST_F(KAVbinBufferedInputLargeFile, SkipStopsAtTheEndOfAFileCutShorterSinceItWa
   EXPECT_EQ(in.IoError(), 0) << "a shorter file is cut short, not failing";
 }
 
-TEST_F(KAVbinBufferedInputFile, OpenRefusesWhatIsNotARegularFile) {
+TEST_F(KAVbinBufferedInputFile, OpenRefusesWhatIsMissingOrADirectoryAndNeverWaitsForAPipe) {
   KAVbinBufferedInput in;
 
   EXPECT_EQ(in.Open(Path("missing.ply").c_str()), ENOENT);
@@ -773,26 +773,23 @@ TEST_F(KAVbinBufferedInputFile, OpenRefusesWhatIsNotARegularFile) {
   EXPECT_STREQ(in.Error(), std::strerror(EISDIR));
   EXPECT_FALSE(in.IsOpen());
 
-  // A device that never ends.
-  if (::access("/dev/zero", R_OK) == 0) {
-    EXPECT_NE(in.Open("/dev/zero"), 0);
-    EXPECT_STRNE(in.Error(), "");
-    EXPECT_FALSE(in.IsOpen());
-  }
-
-  // Opening a pipe with no writer must not wait for one.
+  // A pipe with no writer is opened at once, and closed at once although
+  // no writer ever came.
   std::string fifo = Path("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   made.push_back(fifo);
-  std::future<int> opened = std::async(std::launch::async, [&] { return in.Open(fifo.c_str()); });
+  std::future<int> opened = std::async(std::launch::async, [&] {
+    const int status = in.Open(fifo.c_str());
+    in.Close();
+    return status;
+  });
   if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    ADD_FAILURE() << "Open blocks on a pipe";
-    int writer = ::open(fifo.c_str(), O_WRONLY);  // lets the blocked open return
+    ADD_FAILURE() << "Open or Close blocks on a pipe";
+    int writer = ::open(fifo.c_str(), O_WRONLY);  // lets the blocked call return
     opened.wait();
     if (writer >= 0) ::close(writer);
   }
-  EXPECT_NE(opened.get(), 0);
-  EXPECT_STRNE(in.Error(), "");
+  EXPECT_EQ(opened.get(), 0);
   EXPECT_FALSE(in.IsOpen());
 }
 
