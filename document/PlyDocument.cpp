@@ -259,9 +259,29 @@ PlyScalarView PlyDocument::Scalar(const std::string& element, const std::string&
   PlyScalarView view;
   std::size_t e = 0, p = 0;
   if (!Locate(*this, element, property, e, p, view.reason)) return view;
+  return Scalar(e, p);
+}
+
+PlyListView PlyDocument::List(const std::string& element, const std::string& property) const {
+  PlyListView view;
+  std::size_t e = 0, p = 0;
+  if (!Locate(*this, element, property, e, p, view.reason)) return view;
+  return List(e, p);
+}
+
+PlyScalarView PlyDocument::Scalar(std::size_t e, std::size_t p) const {
+  PlyScalarView view;
+  if (e >= elements.size() || p >= elements[e].properties.size()) {
+    view.reason = "no such property";
+    return view;
+  }
   const PlyPropertyInfo& info = elements[e].properties[p];
+  if (!info.kept) {
+    view.reason = elements[e].name + " " + info.name + ": " + info.notKept;
+    return view;
+  }
   if (info.isList) {
-    view.reason = element + " " + property + " is a list";
+    view.reason = elements[e].name + " " + info.name + " is a list";
     return view;
   }
   const PlyColumn& column = columns[e][p];
@@ -273,13 +293,19 @@ PlyScalarView PlyDocument::Scalar(const std::string& element, const std::string&
   return view;
 }
 
-PlyListView PlyDocument::List(const std::string& element, const std::string& property) const {
+PlyListView PlyDocument::List(std::size_t e, std::size_t p) const {
   PlyListView view;
-  std::size_t e = 0, p = 0;
-  if (!Locate(*this, element, property, e, p, view.reason)) return view;
+  if (e >= elements.size() || p >= elements[e].properties.size()) {
+    view.reason = "no such property";
+    return view;
+  }
   const PlyPropertyInfo& info = elements[e].properties[p];
+  if (!info.kept) {
+    view.reason = elements[e].name + " " + info.name + ": " + info.notKept;
+    return view;
+  }
   if (!info.isList) {
-    view.reason = element + " " + property + " is not a list";
+    view.reason = elements[e].name + " " + info.name + " is not a list";
     return view;
   }
   const PlyColumn& column = columns[e][p];

@@ -281,6 +281,10 @@ public:
   // Typed access by name (the element's first property of that name).
   PlyScalarView Scalar(const std::string& element, const std::string& property) const;
   PlyListView List(const std::string& element, const std::string& property) const;
+  // The same by position: property `property` of element `element`, as
+  // Elements() lists them (for properties that share a name).
+  PlyScalarView Scalar(std::size_t element, std::size_t property) const;
+  PlyListView List(std::size_t element, std::size_t property) const;
 
   // Building. Each returns "" or why nothing was added (a name already
   // used, a length other than the element's count, a type of None).
