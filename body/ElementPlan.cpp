@@ -84,7 +84,13 @@ ElementPlan::ElementPlan(const ParserPly::plyElement& element, ElementRole role,
   bool fixed = binary;
   for (std::int32_t i = 0; i < n; ++i) {
     const plyProperty& property = *element.properties[i];
-    const StepAction action = ActionOf(property, role);
+    StepAction action = ActionOf(property, role);
+    // Only the coordinates are read whatever their type; an attribute whose
+    // binary type reads nothing is passed over as any other property is,
+    // by its type's size.
+    if (binary && action != StepAction::Skip && action != StepAction::Indices && !IsCoordinate(action) &&
+        ReadWidth(property.type) == 0)
+      action = StepAction::Skip;
     if (IsCoordinate(action) && property.IsList()) {
       refused.push_back(&property);
       continue;
