@@ -142,6 +142,7 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     if (std::size_t(p) >= keep.size() || !keep[std::size_t(p)]) continue;
     property.kept = true;
     property.notKept.clear();
+    property.sceneUses = step.action != StepAction::Skip;
     if (shared(step)) continue;
     step.column = p;
     ostrel::PlyColumn& column = Column(p);

@@ -86,6 +86,9 @@ struct PlyPropertyInfo {
   // (for PlyDocument's views).
   bool kept = false;
   std::string notKept;
+  // Whether the scene the reader made takes its values (a coordinate, an
+  // attribute, a face's indices).
+  bool sceneUses = false;
 };
 
 // One element, as declared and as read.

@@ -316,6 +316,9 @@ private:
   // word that ends at the very end of the input is read in full.
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
 
+  // The lines behind the summary that say what the document keeps: the
+  // properties the scene takes, then those held beside it, when any are.
+  void OutputKept();
   // Keeps the comment or obj_info line whose keyword was just read in the
   // document: the rest of its line, read where it lies without consuming it.
   void KeepHeaderLine(ostrel::PlyHeaderLine::Kind kind);
