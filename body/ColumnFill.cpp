@@ -117,8 +117,16 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     : info(nullptr), columns(nullptr), plan(elementPlan), binary(reader.format != TOKEN_ASCII),
       swap(reader.InputSwapsBytes()), room(room > 0 ? std::size_t(room) : 0) {
   ostrel::PlyDocument* document = reader.document.get();
-  if (!document || std::size_t(elementIndex) >= document->Elements().size()) return;
+  if (!document || !reader.elements || elementIndex < 0 || std::size_t(elementIndex) >= document->Elements().size() ||
+      elementIndex >= reader.elements->CountItems())
+    return;
+  const ParserPly::plyElement* record = (*reader.elements)[elementIndex];
   info = &document->MutableElements()[std::size_t(elementIndex)];
+  // A document that was not made with this element list has nothing to fill.
+  if (info->name != record->name || info->properties.size() != std::size_t(record->properties.CountItems())) {
+    info = nullptr;
+    return;
+  }
   columns = &document->Columns()[std::size_t(elementIndex)];
   columns->resize(info->properties.size());
   // What is not kept says why; a property with no step reads no data.
@@ -133,7 +141,7 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
                                 : "its data is not read";
     keep[p] = property.notKept == "its data is not read";
   }
-  element = (*reader.elements)[elementIndex];
+  element = record;
   for (PlanStep& step : plan.steps) {
     step.column = -1;
     const std::int32_t p = PropertyOf(step);

@@ -27,11 +27,11 @@ std::int32_t ParserPly::ElementIndex(const plyElement& element) const {
   return -1;
 }
 
-void ParserPly::DetachSharedColumns() {
+void ParserPly::DetachSharedColumns(bool lists) {
   if (!document) return;
   for (auto& element : document->Columns())
     for (ostrel::PlyColumn& column : element)
-      if (column.Shared()) column.Detach();
+      if (column.Shared() && column.IsList() == lists) column.Detach();
 }
 
 void ParserPly::ReadBody() {

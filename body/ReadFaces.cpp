@@ -25,7 +25,7 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
   budget.Visit(std::uint64_t(element.properties.CountItems()));
   const BodyBudget::Instances instances = budget.ForElement(element.count, plan.instanceBytes, plan.Steps());
   // The faces are replaced: columns that view them take copies first.
-  DetachSharedColumns();
+  DetachSharedColumns(true);
   // Releases the faces an earlier face element left.
   object.faces.SetAlloc(instances.room, 0);
   // The faces hold an index list of int items as the file has it when each

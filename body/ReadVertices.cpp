@@ -26,7 +26,7 @@ bool SharesPoint(const VertexPlan& plan, const PlanStep& step) {
 ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement& element) {
   VertexPlan plan(element, format != TOKEN_ASCII);
   // The points are replaced: columns that view them take copies first.
-  DetachSharedColumns();
+  DetachSharedColumns(false);
   budget.Visit(std::uint64_t(element.properties.CountItems()));
   // Room for every point the input can hold: a complete file is sized once,
   // exactly, and never grows. Instances that consume input stop at the end

@@ -303,8 +303,9 @@ private:
   // The element's place in the element list; -1 when it is not there.
   std::int32_t ElementIndex(const plyElement& element) const;
   // Copies the document's columns that view the scene's storage into their
-  // own, before a later element of the same kind replaces that storage.
-  void DetachSharedColumns();
+  // own, before a later element of the same kind replaces that storage: the
+  // points' (scalars) or the faces' (lists).
+  void DetachSharedColumns(bool lists);
   // Runs `read`, one step of an instance on the general path, and tells the
   // element's columns the input it took, when the step has a column.
   template <typename Read>
