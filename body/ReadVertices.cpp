@@ -11,14 +11,36 @@
 
 namespace {
 
-// Whether the scene's points hold the step's values as the file has them:
-// a float coordinate that gives its point that value (the last of its axis).
-bool SharesPoint(const VertexPlan& plan, const PlanStep& step) {
-  if (step.type != TOKEN_FLOAT || SlotOf(step.action) < 0 || SlotOf(step.action) > 2) return false;
+// Whether the scene holds the step's values as the file has them, so that
+// the document views them there: a float value that gives its slot that
+// value (the last step of the slot), or a colour component of an 8- or
+// 16-bit type, which the scene holds divided by the type's maximum (then
+// `scale` is that maximum).
+bool SceneHolds(const VertexPlan& plan, const PlanStep& step, float& scale) {
+  const int slot = SlotOf(step.action);
+  if (step.action == StepAction::Skip || slot < 0 || slot >= kVertexSlots) return false;
   const PlanStep* last = nullptr;
   for (const PlanStep& other : plan.steps)
     if (other.action == step.action) last = &other;
-  return last == &step;
+  if (last != &step) return false;
+  scale = 0;
+  if (step.type == TOKEN_FLOAT) return true;
+  if (slot < kColourSlot || slot >= kTexCoordSlot) return false;
+  switch (step.type) {
+    case TOKEN_UCHAR: scale = 255; return true;
+    case TOKEN_USHORT: scale = 65535; return true;
+    case TOKEN_CHAR: scale = 127; return true;
+    case TOKEN_SHORT: scale = 32767; return true;
+    default: return false;
+  }
+}
+
+// The scene's items that hold a slot's values: their first byte, and the
+// bytes from one item to the next; null when the array is absent.
+template <typename T>
+const unsigned char* ItemsOf(const CorvelArray<T>* items, std::size_t& stride) {
+  stride = sizeof(T);
+  return items ? reinterpret_cast<const unsigned char*>(items->GetItems()) : nullptr;
 }
 
 }  // namespace
@@ -39,19 +61,49 @@ ParserPly::ElementRead ParserPly::ReadVertices(pObject& object, const plyElement
     VertexArrays& arrays;
     ~Finished() { arrays.Finish(); }
   } finished{arrays};
-  ColumnFill fill(*this, ElementIndex(element), plan, instances.room,
-                  [&](const PlanStep& step) { return SharesPoint(plan, step); });
+  const auto holds = [&](const PlanStep& step) {
+    float scale;
+    return SceneHolds(plan, step, scale);
+  };
+  ColumnFill fill(*this, ElementIndex(element), plan, instances.room, holds);
   ColumnUse use(columnFill, fill);
-  // The document holds what was read; float coordinates view the points.
+  // The document holds what was read; the values the scene holds as they
+  // are are viewed in its arrays.
   const auto kept = [&](ElementRead done) {
     fill.Finish(done.read);
-    const auto* points = reinterpret_cast<const unsigned char*>(arrays.points.GetItems());
+    const std::int32_t n = arrays.points.CountItems();
     for (const PlanStep& step : plan.steps) {
-      if (step.column >= 0 || !SharesPoint(plan, step)) continue;
+      float scale = 0;
       const std::int32_t p = fill.PropertyOf(step);
-      if (p < 0 || !points || !fill.Kept(p)) continue;
-      fill.Column(p).ShareScalars(points + std::size_t(SlotOf(step.action)) * sizeof(float), sizeof(float),
-                                  sizeof(pPoint3), std::size_t(arrays.points.CountItems()));
+      if (step.column >= 0 || p < 0 || !fill.Kept(p) || !SceneHolds(plan, step, scale)) continue;
+      const int slot = SlotOf(step.action);
+      std::size_t stride = 0;
+      const unsigned char* items = nullptr;
+      std::int32_t held = 0;
+      int first = 0;
+      if (slot < kNormalSlot) {
+        items = ItemsOf(&arrays.points, stride);
+        held = arrays.points.CountItems();
+      } else if (slot < kColourSlot) {
+        items = ItemsOf(arrays.normals, stride);
+        held = arrays.normals ? arrays.normals->CountItems() : -1;
+        first = kNormalSlot;
+      } else if (slot < kTexCoordSlot) {
+        items = ItemsOf(arrays.colours, stride);
+        held = arrays.colours ? arrays.colours->CountItems() : -1;
+        first = kColourSlot;
+      } else {
+        items = ItemsOf(arrays.texCoords, stride);
+        held = arrays.texCoords ? arrays.texCoords->CountItems() : -1;
+        first = kTexCoordSlot;
+      }
+      if (held != n) {
+        fill.NotKept(p, "the scene's array could not be allocated");
+        continue;
+      }
+      if (!items) continue;  // no instance: an empty column
+      fill.Column(p).ShareScalars(items + std::size_t(slot - first) * sizeof(float),
+                                  ParserPly::DocumentType(step.type), stride, std::size_t(n), scale);
     }
     return done;
   };

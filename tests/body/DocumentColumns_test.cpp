@@ -196,6 +196,44 @@ TEST_P(DocumentColumns, ACutFileKeepsWhatWasReadInFull) {
 
 // A later vertex element replaces the points: the earlier one's coordinates,
 // which viewed them, are copied out first.
+// Colour components the scene holds on its 0..1 scale, and normals, come
+// back as the file has them, also once copied out of the scene.
+TEST_P(DocumentColumns, AttributesTheSceneHoldsComeBackAsTheFileHasThem) {
+  file.Declare("element vertex 3")
+      .Declare("property float nx")
+      .Declare("property uchar red")
+      .Declare("property short green")
+      .Declare("property ushort blue")
+      .Declare("property int alpha");
+  const double values[][5] = {{0.25, 0, -32768, 65535, -5}, {-1e-30, 255, 32767, 0, 2147483647}, {3, 7, -1, 1234, 0}};
+  for (const auto& v : values)
+    file.Put("float", v[0]).Put("uchar", v[1]).Put("short", v[2]).Put("ushort", v[3]).Put("int", v[4]).EndLine();
+  file.Declare("element vertex 0").Declare("property float x");
+  const Read read(file.Bytes());
+  ASSERT_NE(read.document, nullptr);
+  const ostrel::PlyDocument& doc = *read.document;
+  // The second vertex element replaced the scene's arrays: these are copies.
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc.Scalar(0, 0).As<float>()[i], float(values[i][0]));
+    EXPECT_EQ(doc.Scalar(0, 1).As<std::uint8_t>()[i], values[i][1]);
+    EXPECT_EQ(doc.Scalar(0, 2).As<std::int16_t>()[i], values[i][2]);
+    EXPECT_EQ(doc.Scalar(0, 3).As<std::uint16_t>()[i], values[i][3]);
+    EXPECT_EQ(doc.Scalar(0, 4).As<std::int32_t>()[i], values[i][4]);
+  }
+  // Read alone, the same values are viewed in the scene's arrays.
+  PlyWriter alone(GetParam());
+  alone.Declare("element vertex 1").Declare("property uchar red").Declare("property short green");
+  alone.Put("uchar", 254).Put("short", -300).EndLine();
+  const Read one(alone.Bytes());
+  ASSERT_NE(one.document, nullptr);
+  const auto red = one.document->Scalar("vertex", "red");
+  EXPECT_TRUE(red.SharedWithScene());
+  EXPECT_EQ(red.As<std::uint8_t>()[0], 254);
+  EXPECT_EQ(red.Double(0), 254);
+  EXPECT_EQ(red.As<std::uint8_t>().data(), nullptr);
+  EXPECT_EQ(one.document->Scalar("vertex", "green").As<std::int16_t>()[0], -300);
+}
+
 TEST_P(DocumentColumns, ALaterVertexElementLeavesTheEarlierOnesValues) {
   file.Declare("element vertex 2").Declare("property float x");
   file.Declare("element vertex 1").Declare("property float x");
