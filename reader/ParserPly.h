@@ -11,7 +11,7 @@
 #include "CorvelPtrArray.h"
 #include "KAVbinParser.h"
 #include "KAVlexemeTable.h"
-#include "body/BodyBudget.h"
+#include "body/plan/BodyBudget.h"
 #include "header/PlyTokens.h"
 #include "PlyDocument.h"
 
