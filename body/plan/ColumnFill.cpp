@@ -176,7 +176,7 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
   const plyProperty& property = *step.property;
   if (!property.IsList()) {
     const std::size_t width = std::size_t(ReadWidth(property.type));
-    if (step.column >= 0) {
+    if (step.column >= 0 && index != SIZE_MAX) {
       unsigned char* to = Column(step.column).ValueAt(index);
       // A skip that ran past the end of the input leaves a value without
       // its bytes: 0.
@@ -195,7 +195,7 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
   std::size_t items = n > 0 ? std::size_t(n) : 0;
   if (available < countWidth + items * itemWidth)
     items = available > countWidth && itemWidth > 0 ? (available - countWidth) / itemWidth : 0;
-  if (step.column >= 0) {
+  if (step.column >= 0 && index != SIZE_MAX) {
     ostrel::PlyColumn& column = Column(step.column);
     unsigned char* to = column.AddItems(items);
     const char* from = at + countWidth;
@@ -209,10 +209,13 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
   return countWidth + items * itemWidth;
 }
 
-void ColumnFill::Binary(std::size_t index, const char* data) {
-  if (index >= room) return;
-  // The caller walked the instance: every byte of it is there.
-  for (const PlanStep& step : plan.steps) data += BinaryStep(step, index, data, SIZE_MAX);
+std::size_t ColumnFill::Binary(std::size_t index, const char* data) {
+  // The caller walked the instance: every byte of it is there. An index
+  // past the room is measured, not stored.
+  const std::size_t stored = index < room ? index : SIZE_MAX;
+  const char* const start = data;
+  for (const PlanStep& step : plan.steps) data += BinaryStep(step, stored, data, SIZE_MAX);
+  return std::size_t(data - start);
 }
 
 const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end) {

@@ -43,8 +43,13 @@ public:
   bool OnThreads() const { return ownLists == 0; }
 
   // The whole binary instance `index` at `data` (the caller walked it: its
-  // bytes are all there).
-  void Binary(std::size_t index, const char* data);
+  // bytes are all there); returns its length. Readers hand over a run of
+  // instances after decoding it, so that their own loops stay as they are.
+  std::size_t Binary(std::size_t index, const char* data);
+  // The run of `count` whole binary instances from `data`, the first of index `first`.
+  void BinaryRun(std::size_t first, std::size_t count, const char* data) {
+    for (std::size_t k = 0; k < count; ++k) data += Binary(first + k, data);
+  }
   // The words of ASCII instance `index`, [begin, end); each step takes what
   // the word reads take (a list its count word and that many item words).
   void Ascii(std::size_t index, const char* begin, const char* end);
