@@ -205,10 +205,10 @@ void ColumnFill::FixedRun(std::size_t first, std::size_t count, const char* data
 }
 
 std::int32_t ColumnFill::PropertyOf(const PlanStep& step) const {
-  if (!element) return -1;
-  for (std::int32_t p = 0; p < element->properties.CountItems(); ++p)
-    if (element->properties[p] == step.property) return p;
-  return -1;
+  if (!element || step.index < 0 || step.index >= element->properties.CountItems() ||
+      element->properties[step.index] != step.property)
+    return -1;
+  return step.index;
 }
 
 std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available) {
