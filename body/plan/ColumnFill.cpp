@@ -68,7 +68,8 @@ template <typename T>
 T IntegerWord(const Word& word) {
   const char* p = word.text;
   const char* const end = word.text + word.length;
-  if (p < end && *p == '+') ++p;
+  // One sign at most: "+-5" spells no number.
+  if (p < end && *p == '+' && p + 1 < end && p[1] != '-') ++p;
   long long value = 0;
   if (std::from_chars(p, end, value).ec != std::errc()) value = 0;
   if (value < (long long)(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();

@@ -262,6 +262,29 @@ TEST_P(DocumentColumns, HostileCountsCostNoMoreThanTheInput) {
   EXPECT_EQ(read.document->Scalar("vertex", "u").As<std::uint8_t>()[99], 99);
 }
 
+// ASCII words go into their property's type as the word reads take them
+// ("%d"-like for integers, without its 32-bit limit), brought into the
+// type's range; a word that spells no number is 0.
+TEST(DocumentColumnsAscii, WordsAreBroughtIntoTheirType) {
+  const struct {
+    const char* word;
+    double uchar, shortValue, uintValue;
+  } cases[] = {{"300", 255, 300, 300},       {"-5", 0, -5, 0},          {"+7", 7, 7, 7},
+               {"3.9", 3, 3, 3},            {"abc", 0, 0, 0},          {"+-5", 0, 0, 0},
+               {"-40000", 0, -32768, 0},    {"4000000000", 255, 32767, 4000000000.0}};
+  std::string bytes = "ply\nformat ascii 1.0\nelement vertex 8\nproperty uchar a\nproperty short b\n"
+                      "property uint c\nend_header\n";
+  for (const auto& c : cases) bytes += std::string(c.word) + " " + c.word + " " + c.word + "\n";
+  const Read read(bytes);
+  ASSERT_NE(read.document, nullptr);
+  for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(cases[i].word);
+    EXPECT_EQ(read.document->Scalar("vertex", "a").Double(i), cases[i].uchar);
+    EXPECT_EQ(read.document->Scalar("vertex", "b").Double(i), cases[i].shortValue);
+    EXPECT_EQ(read.document->Scalar("vertex", "c").Double(i), cases[i].uintValue);
+  }
+}
+
 // Comments and obj_info lines keep their text exactly and their place among
 // the declarations.
 TEST(DocumentHeader, CommentsKeepTheirTextAndPlace) {
