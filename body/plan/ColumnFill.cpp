@@ -263,13 +263,14 @@ const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const
   const char* wordEnd;
   const char* word = NextWord(p, end, wordEnd);
   if (!property.IsList()) {
-    if (step.column >= 0) AsciiValue(property.type, Word(word, wordEnd), Column(step.column).ValueAt(index));
+    if (step.column >= 0 && index != SIZE_MAX)
+      AsciiValue(property.type, Word(word, wordEnd), Column(step.column).ValueAt(index));
     return p;
   }
   const std::int32_t n = AsciiCount(property.countType, Word(word, wordEnd));
   // No more items than the words the span can hold, whatever the count says.
   const std::size_t items = std::min<std::size_t>(n > 0 ? std::size_t(n) : 0, std::size_t(end - p) / 2 + 1);
-  if (step.column < 0) {
+  if (step.column < 0 || index == SIZE_MAX) {
     for (std::size_t k = 0; k < items; ++k) NextWord(p, end, wordEnd);
     return p;
   }
@@ -312,4 +313,40 @@ void ColumnFill::Finish(std::int64_t read) {
   info->read = read;
   for (const PlanStep& step : plan.steps)
     if (step.column >= 0) Column(step.column).Hold(std::size_t(read));
+}
+
+bool ColumnFill::Rewalk(const PlanStep& target, std::int32_t property, std::uint64_t start, std::uint64_t end,
+                        std::int64_t read, const KAVbinBufferedInput& input) {
+  if (!info || read <= 0 || end <= start) return read <= 0;
+  // Binary lengths follow from the counts only when every list reads a
+  // fixed width per item, as the walks need.
+  if (binary)
+    for (const PlanStep& step : plan.steps)
+      if (step.property->IsList() && (ReadWidth(step.property->type) == 0 || ReadWidth(step.property->countType) == 0))
+        return false;
+  const std::size_t bytes = std::size_t(end - start);
+  std::vector<char> text(bytes);
+  if (input.ReadAt(start, text.data(), bytes) != bytes) return false;
+  ostrel::PlyColumn& column = Column(property);
+  column.StartList(ostrel::PlyTypeSize(info->properties[std::size_t(property)].type), std::size_t(read), 0);
+  PlanStep own = target;
+  own.column = property;
+  const char* const first = text.data();
+  std::size_t at = 0;
+  for (std::int64_t i = 0; i < read; ++i) {
+    for (const PlanStep& step : plan.steps) {
+      // The instances were read in full, so their bytes are all there; a
+      // walk that leaves them finds other bytes than the reads did.
+      if (at > bytes) return false;
+      const bool mine = &step == &target;
+      const std::size_t index = mine ? std::size_t(i) : SIZE_MAX;
+      if (binary)
+        at += BinaryStep(mine ? own : step, index, first + at, bytes - at);
+      else
+        at = std::size_t(AsciiStep(mine ? own : step, index, first + at, first + bytes) - first);
+    }
+  }
+  if (at > bytes) return false;
+  column.Hold(std::size_t(read));
+  return true;
 }

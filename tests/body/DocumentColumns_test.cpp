@@ -234,6 +234,47 @@ TEST_P(DocumentColumns, AttributesTheSceneHoldsComeBackAsTheFileHasThem) {
   EXPECT_EQ(one.document->Scalar("vertex", "green").As<std::int16_t>()[0], -300);
 }
 
+// The faces' indices are viewed in the scene's faces when each instance
+// made one face holding the file's values; otherwise (a negative count that
+// made none, a uint index beyond the scene's range) they are read anew.
+TEST_P(DocumentColumns, FaceIndicesAsTheFileHasThem) {
+  const struct {
+    const char* countType;
+    const char* itemType;
+    std::vector<std::vector<double>> lists;  // count first
+    bool shared;
+  } cases[] = {
+      {"uchar", "int", {{3, 0, 1, -2}, {2, 5, 6}}, true},
+      {"uchar", "uint", {{3, 0, 1, 2}, {1, 7}}, true},
+      {"char", "int", {{3, 0, 1, 2}, {-1}, {2, 5, 6}}, false},
+      {"uchar", "uint", {{3, 0, 4000000000.0, 2}, {1, 2147483647}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.countType) + " " + c.itemType);
+    PlyWriter file(GetParam());
+    file.Declare("element face " + std::to_string(c.lists.size()))
+        .Declare(std::string("property list ") + c.countType + " " + c.itemType + " vertex_indices")
+        .Declare("property uchar flags");
+    for (const auto& list : c.lists) {
+      file.Put(c.countType, list[0]);
+      for (std::size_t k = 1; k < list.size(); ++k) file.Put(c.itemType, list[k]);
+      file.Put("uchar", 9).EndLine();
+    }
+    const Read read(file.Bytes());
+    ASSERT_NE(read.document, nullptr);
+    const auto indices = read.document->List("face", "vertex_indices");
+    ASSERT_TRUE(indices.ok()) << indices.error();
+    EXPECT_EQ(indices.SharedWithScene(), c.shared);
+    ASSERT_EQ(indices.size(), c.lists.size());
+    for (std::size_t i = 0; i < c.lists.size(); ++i) {
+      const std::size_t n = c.lists[i][0] > 0 ? std::size_t(c.lists[i][0]) : 0;
+      ASSERT_EQ(indices.Count(i), n);
+      for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(indices.ItemDouble(i, k), c.lists[i][k + 1]);
+    }
+    EXPECT_EQ(read.document->Scalar("face", "flags").As<std::uint8_t>()[c.lists.size() - 1], 9);
+  }
+}
+
 TEST_P(DocumentColumns, ALaterVertexElementLeavesTheEarlierOnesValues) {
   file.Declare("element vertex 2").Declare("property float x");
   file.Declare("element vertex 1").Declare("property float x");
