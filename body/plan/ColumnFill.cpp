@@ -295,15 +295,26 @@ void ColumnFill::Took(std::size_t index, const KAVbinBufferedInput& input) {
     marks.clear();
     return;
   }
-  for (const Span& span : marks) {
-    const std::size_t n = std::size_t(span.end - span.start);
+  if (marks.empty()) return;
+  // The instance's bytes from its first marked step to its last, where they
+  // lie in the window, or read back in one piece.
+  const std::uint64_t first = marks.front().start;
+  const std::size_t n = std::size_t(marks.back().end - first);
+  const char* bytes = input.WindowAt(first, n);
+  std::size_t got = n;
+  if (!bytes) {
     if (buffer.size() < n) buffer.resize(n);
-    const std::size_t got = input.ReadAt(span.start, buffer.data(), n);
-    if (binary) {
-      BinaryStep(*span.step, index, buffer.data(), got);
-    } else {
-      AsciiStep(*span.step, index, buffer.data(), buffer.data() + got);
-    }
+    got = input.ReadAt(first, buffer.data(), n);
+    bytes = buffer.data();
+  }
+  for (const Span& span : marks) {
+    const std::size_t from = std::size_t(span.start - first);
+    const std::size_t to = std::min<std::size_t>(std::size_t(span.end - first), got);
+    const std::size_t length = to > from ? to - from : 0;
+    if (binary)
+      BinaryStep(*span.step, index, bytes + from, length);
+    else
+      AsciiStep(*span.step, index, bytes + from, bytes + from + length);
   }
   marks.clear();
 }
