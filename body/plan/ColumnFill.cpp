@@ -3,21 +3,22 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-#include "values/Int32Conversion.h"
-#include "values/ReadBinaryValue.h"
-#include "plan/SizeGroup.h"
 #include "header/IsSpace.h"
 #include "header/NumberScan.h"
 #include "header/plyElement.h"
+#include "plan/SizeGroup.h"
+#include "values/Int32Conversion.h"
+#include "values/ReadBinaryValue.h"
 
 namespace {
 
 // Whether the read keeps the property, by the reader's requests.
-bool Wanted(const std::vector<ostrel::PlyRequest>& requests, const std::string& element, const std::string& name) {
+bool Wanted(const std::vector<ostrel::PlyRequest>& requests, const std::string& element,
+            const std::string& name) {
   if (requests.empty()) return true;
   for (const ostrel::PlyRequest& request : requests) {
     if (request.element != element) continue;
@@ -91,13 +92,26 @@ void AsciiValue(std::int32_t type, const Word& word, unsigned char* to) {
       if (!ScanDouble(word.text, word.text + word.length, real)) real = 0;
       Put(to, real);
       break;
-    case TOKEN_CHAR: Put(to, IntegerWord<std::int8_t>(word)); break;
-    case TOKEN_UCHAR: Put(to, IntegerWord<std::uint8_t>(word)); break;
-    case TOKEN_SHORT: Put(to, IntegerWord<std::int16_t>(word)); break;
-    case TOKEN_USHORT: Put(to, IntegerWord<std::uint16_t>(word)); break;
-    case TOKEN_INT: Put(to, IntegerWord<std::int32_t>(word)); break;
-    case TOKEN_UINT: Put(to, IntegerWord<std::uint32_t>(word)); break;
-    default: break;
+    case TOKEN_CHAR:
+      Put(to, IntegerWord<std::int8_t>(word));
+      break;
+    case TOKEN_UCHAR:
+      Put(to, IntegerWord<std::uint8_t>(word));
+      break;
+    case TOKEN_SHORT:
+      Put(to, IntegerWord<std::int16_t>(word));
+      break;
+    case TOKEN_USHORT:
+      Put(to, IntegerWord<std::uint16_t>(word));
+      break;
+    case TOKEN_INT:
+      Put(to, IntegerWord<std::int32_t>(word));
+      break;
+    case TOKEN_UINT:
+      Put(to, IntegerWord<std::uint32_t>(word));
+      break;
+    default:
+      break;
   }
 }
 
@@ -113,12 +127,13 @@ std::int32_t AsciiCount(std::int32_t type, const Word& word) {
 
 }  // namespace
 
-ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan& elementPlan, std::int32_t room,
-                       const std::function<bool(const PlanStep&)>& shared)
+ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan& elementPlan,
+                       std::int32_t room, const std::function<bool(const PlanStep&)>& shared)
     : info(nullptr), columns(nullptr), plan(elementPlan), binary(reader.format != TOKEN_ASCII),
       swap(reader.InputSwapsBytes()), room(room > 0 ? std::size_t(room) : 0) {
   ostrel::PlyDocument* document = reader.document.get();
-  if (!document || !reader.elements || elementIndex < 0 || std::size_t(elementIndex) >= document->Elements().size() ||
+  if (!document || !reader.elements || elementIndex < 0 ||
+      std::size_t(elementIndex) >= document->Elements().size() ||
       elementIndex >= reader.elements->CountItems())
     return;
   const ParserPly::plyElement* record = (*reader.elements)[elementIndex];
@@ -138,8 +153,8 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     const bool typed = property.type != ostrel::PlyType::None &&
                        (!property.isList || property.countType != ostrel::PlyType::None);
     property.notKept = !Wanted(reader.Requests(), info->name, property.name) ? "not requested"
-                       : !typed ? "its type word names no type"
-                                : "its data is not read";
+                       : !typed                                              ? "its type word names no type"
+                                                                             : "its data is not read";
     keep[p] = property.notKept == "its data is not read";
   }
   element = record;
@@ -157,7 +172,7 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     ostrel::PlyColumn& column = Column(p);
     const std::size_t width = ostrel::PlyTypeSize(property.type);
     if (property.isList) {
-      column.StartList(width, std::size_t(room) , 0);
+      column.StartList(width, std::size_t(room), 0);
       ++ownLists;
     } else {
       column.StartScalars(width, std::size_t(room));
@@ -197,10 +212,18 @@ void ColumnFill::FixedRun(std::size_t first, std::size_t count, const char* data
     unsigned char* to = value.column->ValueAt(first);
     const char* from = data + value.offset;
     switch (value.width) {
-      case 1: CopyColumn<1>(to, from, width, count, false); break;
-      case 2: CopyColumn<2>(to, from, width, count, swap); break;
-      case 4: CopyColumn<4>(to, from, width, count, swap); break;
-      default: CopyColumn<8>(to, from, width, count, swap); break;
+      case 1:
+        CopyColumn<1>(to, from, width, count, false);
+        break;
+      case 2:
+        CopyColumn<2>(to, from, width, count, swap);
+        break;
+      case 4:
+        CopyColumn<4>(to, from, width, count, swap);
+        break;
+      default:
+        CopyColumn<8>(to, from, width, count, swap);
+        break;
     }
   }
 }
@@ -212,7 +235,8 @@ std::int32_t ColumnFill::PropertyOf(const PlanStep& step) const {
   return step.index;
 }
 
-std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available) {
+std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at,
+                                   std::size_t available) {
   const plyProperty& property = *step.property;
   if (!property.IsList()) {
     const std::size_t width = std::size_t(ReadWidth(property.type));
@@ -243,7 +267,8 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
     } else if (!swap || itemWidth == 1)
       std::memcpy(to, from, items * itemWidth);
     else
-      for (std::size_t k = 0; k < items; ++k) CopyValue(to + k * itemWidth, from + k * itemWidth, itemWidth, swap);
+      for (std::size_t k = 0; k < items; ++k)
+        CopyValue(to + k * itemWidth, from + k * itemWidth, itemWidth, swap);
     column.EndItems(items);
   }
   return countWidth + items * itemWidth;
@@ -333,7 +358,8 @@ bool ColumnFill::Rewalk(const PlanStep& target, std::int32_t property, std::uint
   // fixed width per item, as the walks need.
   if (binary)
     for (const PlanStep& step : plan.steps)
-      if (step.property->IsList() && (ReadWidth(step.property->type) == 0 || ReadWidth(step.property->countType) == 0))
+      if (step.property->IsList() &&
+          (ReadWidth(step.property->type) == 0 || ReadWidth(step.property->countType) == 0))
         return false;
   const std::size_t bytes = std::size_t(end - start);
   std::vector<char> text(bytes);

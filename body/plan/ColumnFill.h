@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "plan/ElementPlan.h"
 #include "KAVbinBufferedInput.h"
 #include "PlyDocument.h"
+#include "plan/ElementPlan.h"
 #include "reader/ParserPly.h"
 
 // Gives each step of an element's plan its place in the document: a column
@@ -62,7 +62,9 @@ public:
   // the instance is read in full, Took reads those spans back from the
   // input and decodes them as the in-place forms are decoded.
   void Begin() { marks.clear(); }
-  void Mark(const PlanStep& step, std::uint64_t start, std::uint64_t end) { marks.push_back({&step, start, end}); }
+  void Mark(const PlanStep& step, std::uint64_t start, std::uint64_t end) {
+    marks.push_back({&step, start, end});
+  }
   void Took(std::size_t index, const KAVbinBufferedInput& input);
 
   // Decodes the list of step `target` (property `property`) anew into a

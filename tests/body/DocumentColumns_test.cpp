@@ -47,7 +47,9 @@ TEST_P(DocumentColumns, EveryPropertyInItsOwnType) {
       .Declare("property char label")
       .Declare("property uint id")
       .Declare("property double confidence");
-  file.Declare("element face 1").Declare("property list uchar int vertex_indices").Declare("property uchar red");
+  file.Declare("element face 1")
+      .Declare("property list uchar int vertex_indices")
+      .Declare("property uchar red");
   file.Declare("element camera 1").Declare("property int view").Declare("property list ushort float params");
   file.Put("float", 1).Put("float", 2).Put("float", 3).Put("ushort", 65535).Put("char", -7);
   file.Put("uint", 4000000000.0).Put("double", 0.1).EndLine();
@@ -106,7 +108,10 @@ TEST_P(DocumentColumns, EveryPropertyInItsOwnType) {
 // Double coordinates keep every bit in the document; the scene rounds them
 // once to float, as it always has.
 TEST_P(DocumentColumns, DoublesStayDouble) {
-  file.Declare("element vertex 2").Declare("property double x").Declare("property double y").Declare("property double z");
+  file.Declare("element vertex 2")
+      .Declare("property double x")
+      .Declare("property double y")
+      .Declare("property double z");
   const double values[] = {499995.123456789, 4100000.987654321, 100.25, -0.1, 4099999.000000001, 3};
   for (double v : values) file.Put("double", v);
   const Read read(file.Bytes());
@@ -156,7 +161,8 @@ TEST_P(DocumentColumns, RequestedPropertiesAloneAreKept) {
       .Declare("property float b");
   file.Declare("element face 1").Declare("property list uchar int vertex_indices");
   file.Declare("element extra 1").Declare("property int q");
-  for (int i = 0; i < 2; ++i) file.Put("float", i).Put("float", 1).Put("float", 2).Put("float", 10 + i).Put("float", 20).EndLine();
+  for (int i = 0; i < 2; ++i)
+    file.Put("float", i).Put("float", 1).Put("float", 2).Put("float", 10 + i).Put("float", 20).EndLine();
   file.Put("uchar", 3).Put("int", 0).Put("int", 1).Put("int", 1).EndLine();
   file.Put("int", 5).EndLine();
   const Read read(file.Bytes(), {{"vertex", {"x", "a"}}, {"extra", {}}});
@@ -205,9 +211,16 @@ TEST_P(DocumentColumns, AttributesTheSceneHoldsComeBackAsTheFileHasThem) {
       .Declare("property short green")
       .Declare("property ushort blue")
       .Declare("property int alpha");
-  const double values[][5] = {{0.25, 0, -32768, 65535, -5}, {-1e-30, 255, 32767, 0, 2147483647}, {3, 7, -1, 1234, 0}};
+  const double values[][5] = {{0.25, 0, -32768, 65535, -5},
+                              {-1e-30, 255, 32767, 0, 2147483647},
+                              {3, 7, -1, 1234, 0}};
   for (const auto& v : values)
-    file.Put("float", v[0]).Put("uchar", v[1]).Put("short", v[2]).Put("ushort", v[3]).Put("int", v[4]).EndLine();
+    file.Put("float", v[0])
+        .Put("uchar", v[1])
+        .Put("short", v[2])
+        .Put("ushort", v[3])
+        .Put("int", v[4])
+        .EndLine();
   file.Declare("element vertex 0").Declare("property float x");
   const Read read(file.Bytes());
   ASSERT_NE(read.document, nullptr);
@@ -310,11 +323,13 @@ TEST(DocumentColumnsAscii, WordsAreBroughtIntoTheirType) {
   const struct {
     const char* word;
     double uchar, shortValue, uintValue;
-  } cases[] = {{"300", 255, 300, 300},       {"-5", 0, -5, 0},          {"+7", 7, 7, 7},
-               {"3.9", 3, 3, 3},            {"abc", 0, 0, 0},          {"+-5", 0, 0, 0},
-               {"-40000", 0, -32768, 0},    {"4000000000", 255, 32767, 4000000000.0}};
-  std::string bytes = "ply\nformat ascii 1.0\nelement vertex 8\nproperty uchar a\nproperty short b\n"
-                      "property uint c\nend_header\n";
+  } cases[] = {{"300", 255, 300, 300},   {"-5", 0, -5, 0},
+               {"+7", 7, 7, 7},          {"3.9", 3, 3, 3},
+               {"abc", 0, 0, 0},         {"+-5", 0, 0, 0},
+               {"-40000", 0, -32768, 0}, {"4000000000", 255, 32767, 4000000000.0}};
+  std::string bytes =
+      "ply\nformat ascii 1.0\nelement vertex 8\nproperty uchar a\nproperty short b\n"
+      "property uint c\nend_header\n";
   for (const auto& c : cases) bytes += std::string(c.word) + " " + c.word + " " + c.word + "\n";
   const Read read(bytes);
   ASSERT_NE(read.document, nullptr);
