@@ -278,7 +278,8 @@ void PlyColumn::Detach() {
       std::int32_t count;
       std::memcpy(&count, at, sizeof count);
       const std::size_t k = count > 0 ? std::size_t(count) : 0;
-      std::memcpy(AddItems(k), at + sizeof count, k * valueWidth);
+      unsigned char* to = AddItems(k);
+      if (k > 0) std::memcpy(to, at + sizeof count, k * valueWidth);
       EndItems(k);
     }
     Hold(n);

@@ -53,7 +53,7 @@ struct Word {
   std::size_t length;
   Word(const char* begin, const char* end) {
     length = std::min<std::size_t>(std::size_t(end - begin), ParserPly::kTokenCapacity);
-    std::memcpy(text, begin, length);
+    if (length > 0) std::memcpy(text, begin, length);
     text[length] = 0;
   }
 };
