@@ -153,7 +153,7 @@ void PrintMeasured(const Row& row) {
 
 bool ParseModel(const std::string& name, ModelKind& kind) {
   for (ModelKind candidate :
-       {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_BUNNY, MODEL_TINY}) {
+       {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_BUNNY, MODEL_TINY, MODEL_SPLATS}) {
     if (name == ModelName(candidate)) {
       kind = candidate;
       return true;
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
   app.add_option("--models", options.models,
-                 "Models, comma-separated: torus, torus_xyz, quads, mixed, bunny, tiny")
+                 "Models, comma-separated: torus, torus_xyz, quads, mixed, bunny, tiny, splats")
       ->type_name("LIST")
       ->delimiter(',')
       ->capture_default_str();

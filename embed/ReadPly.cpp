@@ -10,6 +10,8 @@
 #include "KAVthreadCount.h"
 #include "reader/ParserPly.h"
 
+using ostrel::PlyReadOptions;
+
 namespace {
 
 // Short enough for the string's own room: setting it never allocates.
@@ -59,6 +61,7 @@ PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
     silent.SetSilent(true);
     ParserPly reader(options.echo ? options.echo : &silent, options.progress);
     reader.SetThreads(Threads(options));
+    reader.SetRequests(options.requests);
     if (std::int32_t status = bind(reader); status != 0)
       return Failure(PLY_READ_NOT_OPENED, status,
                      *reader.InputError() ? reader.InputError() : std::strerror(status));
@@ -80,6 +83,7 @@ PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
     read.incomplete = reader.Incomplete();
     if (!damage.empty())
       read.incomplete = read.incomplete.empty() ? damage : read.incomplete + " (" + damage + ")";
+    read.document = read.scene->document;
     return read;
   } catch (...) {
     // Memory that ran out outside the parse (the reader, the stream, the
@@ -91,20 +95,20 @@ PlyReadResult Read(const PlyReadOptions& options, Bind bind) {
 }  // namespace
 
 PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
-  return ReadPlyFile(path, Options(echo, progress));
+  return ostrel::ReadPly(path, Options(echo, progress));
 }
 
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
-  return ReadPlyMemory(data, size, name, Options(echo, progress));
+  return ostrel::ReadPlyMemory(data, size, name, Options(echo, progress));
 }
 
-PlyReadResult ReadPlyFile(const std::string& path, const PlyReadOptions& options) {
+PlyReadResult ostrel::ReadPly(const std::string& path, const PlyReadOptions& options) {
   return Read(options, [&](ParserPly& reader) { return reader.SetInput(entry_ref(path), 0); });
 }
 
-PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
-                            const PlyReadOptions& options) {
+PlyReadResult ostrel::ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
+                                    const PlyReadOptions& options) {
   return Read(options, [&](ParserPly& reader) {
     reader.SetInputMemory(data, size, name.c_str());
     return std::int32_t(0);

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KAVappliInterface.h"
 #include "KAVtextBufferedOutput.h"
+#include "PlyDocument.h"
 #include "pScene.h"
 
 // How a read ended.
@@ -37,22 +39,9 @@ struct PlyReadResult {
   // memory ran out, whatever it ran out on (no scene is then made smaller
   // for it), else the failed read's or open's; 0 otherwise.
   int errorNumber = 0;
-};
-
-// How a read is made; every member may be left as it is.
-struct PlyReadOptions {
-  // Where the reader's echo lines go (null: nowhere), and who hears how far
-  // the read has come (null: no one), as for the calls below.
-  KAVtextBufferedOutput* echo = nullptr;
-  KAVappliInterface* progress = nullptr;
-  // The threads that decode the body: 1 decodes on the calling thread
-  // alone, 0 lets the reader choose by the input's size (at most one per
-  // processor the process may run on), more takes
-  // that many (up to 256). Left unset, the environment's OSTREL_THREADS
-  // decides, for programs whose callers cannot pass options; when it is not
-  // set, or is not a count from 0 to 256 (then it is passed by without a
-  // word), the reader chooses.
-  std::optional<unsigned> threads;
+  // Every element, property, comment and value of the file (the same
+  // document as scene->document); set exactly when status is PLY_READ_OK.
+  std::shared_ptr<const ostrel::PlyDocument> document;
 };
 
 // Reads the PLY file at `path` (gzip or zstd compressed, or not; a pipe or
@@ -76,8 +65,32 @@ PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo =
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             KAVtextBufferedOutput* echo = nullptr, KAVappliInterface* progress = nullptr);
 
-// The two reads with their options; the calls above are these with the
+namespace ostrel {
+
+// How a read is made; every member may be left as it is.
+struct PlyReadOptions {
+  // Where the reader's echo lines go (null: nowhere), and who hears how far
+  // the read has come (null: no one), as for the calls above.
+  KAVtextBufferedOutput* echo = nullptr;
+  KAVappliInterface* progress = nullptr;
+  // The threads that decode the body: 1 decodes on the calling thread
+  // alone, 0 lets the reader choose by the input's size (at most one per
+  // processor the process may run on), more takes that many (up to 256).
+  // Left unset, the environment's OSTREL_THREADS decides, for programs
+  // whose callers cannot pass options; when it is not set, or is not a count
+  // from 0 to 256 (then it is passed by without a word), the reader chooses.
+  std::optional<unsigned> threads;
+  // Which properties the document keeps. Empty: every property of every
+  // element. Otherwise only those named; the data of the rest is passed over
+  // and not stored (their declarations stay in the document, marked not
+  // kept). The scene is made as always, whatever is asked for.
+  std::vector<PlyRequest> requests;
+};
+
+// ReadPlyFile and ReadPlyMemory with options; those two are these with the
 // options' defaults.
-PlyReadResult ReadPlyFile(const std::string& path, const PlyReadOptions& options);
+PlyReadResult ReadPly(const std::string& path, const PlyReadOptions& options);
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             const PlyReadOptions& options);
+
+}  // namespace ostrel

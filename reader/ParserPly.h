@@ -4,15 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "CorvelParser.h"
 #include "CorvelPtrArray.h"
 #include "KAVbinParser.h"
 #include "KAVlexemeTable.h"
-#include "body/BodyBudget.h"
+#include "body/plan/BodyBudget.h"
 #include "header/PlyTokens.h"
+#include "PlyDocument.h"
 
 struct plyProperty;
+struct PlanStep;
 struct VertexPlan;
 struct VertexRecord;
 struct FacePlan;
@@ -22,6 +26,7 @@ class AsciiWords;
 class AsciiPieces;
 class PieceCrew;
 class pFaceList;
+class ColumnFill;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
 enum : std::int32_t {
@@ -176,6 +181,17 @@ public:
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
 
+  // The document of the file read last: every element, property, comment
+  // and value, handed to the scene with it (pScene::document). Made afresh
+  // for each header read; null before the first.
+  std::shared_ptr<ostrel::PlyDocument> document;
+  // Which properties the document keeps: empty, every one; otherwise those
+  // named (see ostrel::PlyRequest). The rest is passed over as the scene's
+  // reading passes over what it does not use. The scene is made as always.
+  void SetRequests(std::vector<ostrel::PlyRequest> wanted) { requests = std::move(wanted); }
+  const std::vector<ostrel::PlyRequest>& Requests() const { return requests; }
+  bool InputSwapsBytes() const { return input && input->SwapsBytes(); }
+
   // The line end of every echo line.
   static KAVbufferEol endLine;
 
@@ -245,6 +261,8 @@ private:
   // The type code a type word stands for: sized names map to their types.
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
+  // The document's type for a type code; None for a code that names no type.
+  static ostrel::PlyType DocumentType(std::int32_t type);
   // Reads whole binary vertices of one width where they lie in the input's
   // window, up to `instances`; returns how many. The rest is left unread.
   std::int32_t ReadFixedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
@@ -291,10 +309,37 @@ private:
   void ReadBinaryValue(std::int32_t type, Number& value);
 
   std::uint64_t BytesLeft() const { return input ? input->BytesLeft() : 0; }
+  // The element's place in the element list; -1 when it is not there.
+  std::int32_t ElementIndex(const plyElement& element) const;
+  // Copies the document's columns that view the scene's storage into their
+  // own, before a later element of the same kind replaces that storage: the
+  // points' (scalars) or the faces' (lists).
+  void DetachSharedColumns(bool lists);
+  // Runs `read`, one step of an instance on the general path, and tells the
+  // element's columns the input it took, when the step has a column.
+  template <typename Read>
+  void ColumnStep(const PlanStep& step, Read read);
+  // Hands the instance just read in full on the general path to the columns.
+  void ColumnsTook(std::size_t index);
   // True once the input ended inside the data read: a binary read or skip
   // ran past the end, or an ASCII word was wanted and none was left. An ASCII
   // word that ends at the very end of the input is read in full.
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
+
+  // The lines behind the summary that say what the document keeps: the
+  // properties the scene takes, then those held beside it, when any are.
+  void OutputKept();
+  // Keeps the comment or obj_info line whose keyword was just read in the
+  // document: the rest of its line, read where it lies without consuming it.
+  void KeepHeaderLine(ostrel::PlyHeaderLine::Kind kind);
+  // The declarations of the header read so far (format, element and property lines).
+  std::size_t declarations = 0;
+  std::vector<ostrel::PlyRequest> requests;
+
+  // The document columns the element being read fills with columns of its
+  // own; null when it has none, so that every reading strategy runs as it
+  // runs without a document.
+  ColumnFill* columnFill = nullptr;
 
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off

@@ -41,16 +41,16 @@ const std::string& LongModel() {
 }
 
 // The threads one read started.
-int ThreadsOfRead(const PlyReadOptions& options) {
+int ThreadsOfRead(const ostrel::PlyReadOptions& options) {
   const int before = threadsStarted;
-  PlyReadResult read = ReadPlyMemory(LongModel().data(), LongModel().size(), "long.ply", options);
+  PlyReadResult read = ostrel::ReadPlyMemory(LongModel().data(), LongModel().size(), "long.ply", options);
   EXPECT_EQ(read.status, PLY_READ_OK);
   EXPECT_EQ(read.scene->objects[0]->vertices->CountItems(), 150000);
   return threadsStarted - before;
 }
 
-PlyReadOptions WithThreads(unsigned threads) {
-  PlyReadOptions options;
+ostrel::PlyReadOptions WithThreads(unsigned threads) {
+  ostrel::PlyReadOptions options;
   options.threads = threads;
   return options;
 }
@@ -61,7 +61,7 @@ TEST(ReadPlyThreads, OptionsThenEnvironmentThenTheReadersChoice) {
   EXPECT_GT(ThreadsOfRead(WithThreads(4)), 0);
 
   ::setenv("OSTREL_THREADS", "1", 1);
-  EXPECT_EQ(ThreadsOfRead(PlyReadOptions()), 0);
+  EXPECT_EQ(ThreadsOfRead(ostrel::PlyReadOptions()), 0);
   // The calls without options take it too.
   const int before = threadsStarted;
   EXPECT_EQ(ReadPlyMemory(LongModel().data(), LongModel().size(), "long.ply").status, PLY_READ_OK);
@@ -72,11 +72,11 @@ TEST(ReadPlyThreads, OptionsThenEnvironmentThenTheReadersChoice) {
   // A value that is no count is passed by: the reader chooses, as it does
   // when the variable is not set.
   ::unsetenv("OSTREL_THREADS");
-  const int chosen = ThreadsOfRead(PlyReadOptions());
+  const int chosen = ThreadsOfRead(ostrel::PlyReadOptions());
   for (const char* junk : {"many", "-1", "257", ""}) {
     SCOPED_TRACE(junk);
     ::setenv("OSTREL_THREADS", junk, 1);
-    EXPECT_EQ(ThreadsOfRead(PlyReadOptions()), chosen);
+    EXPECT_EQ(ThreadsOfRead(ostrel::PlyReadOptions()), chosen);
   }
   ::unsetenv("OSTREL_THREADS");
 }

@@ -1,0 +1,15 @@
+// Body reader - the triangles of triangle strips, gathered apart from the faces until the body ends.
+#include "elements/StripTriangles.h"
+
+#include <new>
+
+#include "pFaceList.h"
+
+void StripTriangles::MoveTo(pFaceList& faces, pMaterial* material) {
+  for (std::int32_t i = 0; i < triangles.CountItems(); ++i) {
+    pFace* face = faces.NewFace(material, 3, triangles[i].corners);
+    if (!face || !faces.AddItem(face)) throw std::bad_alloc();
+  }
+  triangles.MakeEmpty();
+  StartStrip();
+}
