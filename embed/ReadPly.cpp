@@ -19,12 +19,14 @@ PlyReadResult Failure(PlyReadStatus status, std::string error) {
 // Binds a reader to the input with `bind`, parses it and takes the scene out
 // of the reader's result slot.
 template <typename Bind>
-PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bind bind) {
+PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, const ostrel::PlyReadOptions* options,
+                   Bind bind) {
   try {
     // The reader needs a stream; without the caller's, a silenced one.
     KAVtextBufferedOutput silent;
     silent.SetSilent(true);
     ParserPly reader(echo ? echo : &silent, progress);
+    if (options) reader.SetRequests(options->requests);
     if (std::int32_t status = bind(reader); status != 0)
       return Failure(PLY_READ_NOT_OPENED, *reader.InputError() ? reader.InputError() : std::strerror(status));
 
@@ -37,6 +39,7 @@ PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bin
     read.scene.reset(static_cast<pScene*>(reader.result));
     reader.result = nullptr;
     read.incomplete = reader.Incomplete();
+    read.document = read.scene->document;
     return read;
   } catch (const std::bad_alloc&) {
     return Failure(PLY_READ_FAILED, "out of memory");
@@ -46,13 +49,31 @@ PlyReadResult Read(KAVtextBufferedOutput* echo, KAVappliInterface* progress, Bin
 }  // namespace
 
 PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
-  return Read(echo, progress, [&](ParserPly& reader) { return reader.SetInput(entry_ref(path), 0); });
+  return Read(echo, progress, nullptr, [&](ParserPly& reader) { return reader.SetInput(entry_ref(path), 0); });
 }
 
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             KAVtextBufferedOutput* echo, KAVappliInterface* progress) {
-  return Read(echo, progress, [&](ParserPly& reader) {
+  return Read(echo, progress, nullptr, [&](ParserPly& reader) {
     reader.SetInputMemory(data, size, name.c_str());
     return std::int32_t(0);
   });
 }
+
+namespace ostrel {
+
+PlyReadResult ReadPly(const std::string& path, const PlyReadOptions& options, KAVtextBufferedOutput* echo,
+                      KAVappliInterface* progress) {
+  return Read(echo, progress, &options, [&](ParserPly& reader) { return reader.SetInput(entry_ref(path), 0); });
+}
+
+PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
+                            const PlyReadOptions& options, KAVtextBufferedOutput* echo,
+                            KAVappliInterface* progress) {
+  return Read(echo, progress, &options, [&](ParserPly& reader) {
+    reader.SetInputMemory(data, size, name.c_str());
+    return std::int32_t(0);
+  });
+}
+
+}  // namespace ostrel

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KAVappliInterface.h"
 #include "KAVtextBufferedOutput.h"
+#include "PlyDocument.h"
 #include "pScene.h"
 
 // How a read ended.
@@ -30,6 +32,9 @@ struct PlyReadResult {
   // ("input ends in element face after 17 of 20 instances"); empty when the
   // file was read in full.
   std::string incomplete;
+  // Every element, property, comment and value of the file (the same
+  // document as scene->document); set exactly when status is PLY_READ_OK.
+  std::shared_ptr<const ostrel::PlyDocument> document;
 };
 
 // Reads the PLY file at `path`, in any of the three encodings, into a new
@@ -50,3 +55,23 @@ PlyReadResult ReadPlyFile(const std::string& path, KAVtextBufferedOutput* echo =
 // caller's again once the call returns. The scene is named `name`.
 PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
                             KAVtextBufferedOutput* echo = nullptr, KAVappliInterface* progress = nullptr);
+
+namespace ostrel {
+
+// How to read a file: which properties the document keeps. The scene is
+// made as always, whatever is asked for.
+struct PlyReadOptions {
+  // Empty: every property of every element. Otherwise only those named;
+  // the data of the rest is passed over and not stored (their declarations
+  // stay in the document, marked not kept).
+  std::vector<PlyRequest> requests;
+};
+
+// ReadPlyFile and ReadPlyMemory with options.
+PlyReadResult ReadPly(const std::string& path, const PlyReadOptions& options,
+                      KAVtextBufferedOutput* echo = nullptr, KAVappliInterface* progress = nullptr);
+PlyReadResult ReadPlyMemory(const void* data, std::size_t size, const std::string& name,
+                            const PlyReadOptions& options, KAVtextBufferedOutput* echo = nullptr,
+                            KAVappliInterface* progress = nullptr);
+
+}  // namespace ostrel

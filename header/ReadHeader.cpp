@@ -1,5 +1,7 @@
 // Header reader - the header grammar and its format, element and property line handlers.
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "NumberScan.h"
 #include "PlyKeywords.h"
@@ -22,6 +24,7 @@ std::int32_t ParserPly::ReadHeader() {
         ReadFormat();
         break;
       case TOKEN_COMMENT:
+        KeepHeaderLine(ostrel::PlyHeaderLine::Comment);
         // A comment word that ended its own line has nothing left to skip.
         if (tokenEnd != '\n') SkipLine();
         break;
@@ -32,6 +35,10 @@ std::int32_t ParserPly::ReadHeader() {
         ReadPropertyDef();
         break;
       default:
+        // An obj_info line's words go on through the grammar word by word;
+        // the document keeps its text.
+        if (token == TOKEN_IDENTIFIER && std::strcmp(tokenText, "obj_info") == 0)
+          KeepHeaderLine(ostrel::PlyHeaderLine::ObjInfo);
         break;
     }
   }
@@ -42,6 +49,14 @@ void ParserPly::ReadFormat() {
   format = ReadToken();
   ReadToken();
   ScanFloat(tokenText, tokenText + kTokenCapacity, version);
+  if (document) {
+    document->format = format == TOKEN_ASCII                   ? ostrel::PlyFormat::Ascii
+                       : format == TOKEN_BINARY_BIG_ENDIAN     ? ostrel::PlyFormat::BinaryBigEndian
+                       : format == TOKEN_BINARY_LITTLE_ENDIAN ? ostrel::PlyFormat::BinaryLittleEndian
+                                                               : ostrel::PlyFormat::None;
+    document->version = tokenText;
+    ++declarations;
+  }
 
   KAVbinBufferedInput* byteInput = binLexer->GetInput();
   const char* name = "";
@@ -68,6 +83,14 @@ void ParserPly::ReadElementDef() {
   ReadToken();
   // A count word without a number leaves the count at 0.
   ScanInt32(tokenText, element->count);
+  if (document) {
+    ostrel::PlyElementInfo info;
+    info.name = element->name;
+    info.count = element->count;
+    document->MutableElements().push_back(std::move(info));
+    document->Columns().emplace_back();
+    ++declarations;
+  }
   *output << element->count << ' ' << element->name << endLine;
 }
 
@@ -75,13 +98,28 @@ void ParserPly::ReadElementDef() {
 void ParserPly::ReadPropertyDef() {
   std::int32_t countType = -1;
   std::int32_t type = TypeCode(ReadToken());
+  std::string typeWord = tokenText, countTypeWord;
   if (type == TOKEN_LIST) {
     countType = TypeCode(ReadToken());
+    countTypeWord = tokenText;
     type = TypeCode(ReadToken());
+    typeWord = tokenText;
   }
   ReadToken();
   // A property before any element of this header belongs to nothing: dropped.
   if (!currentElement) return;
+  if (document && !document->Elements().empty()) {
+    ostrel::PlyPropertyInfo info;
+    info.name = tokenText;
+    info.isList = countType != -1;
+    info.type = DocumentType(type);
+    info.countType = info.isList ? DocumentType(countType) : ostrel::PlyType::None;
+    info.typeWord = std::move(typeWord);
+    info.countTypeWord = std::move(countTypeWord);
+    info.notKept = "not read";
+    document->MutableElements().back().properties.push_back(std::move(info));
+    ++declarations;
+  }
   plyProperty* property = new plyProperty(countType, tokenText, type);
   if (!currentElement->properties.AddItem(property)) {
     delete property;
@@ -96,6 +134,32 @@ std::int32_t ParserPly::TypeCode(std::int32_t token) const {
   if (token == TOKEN_IDENTIFIER)
     if (std::int32_t sized = SizedTypeToken(tokenText)) return sized;
   return token;
+}
+
+ostrel::PlyType ParserPly::DocumentType(std::int32_t type) {
+  return IsTypeToken(type) ? ostrel::PlyType(1 + type - TOKEN_CHAR) : ostrel::PlyType::None;
+}
+
+void ParserPly::KeepHeaderLine(ostrel::PlyHeaderLine::Kind kind) {
+  if (!document) return;
+  ostrel::PlyHeaderLine line;
+  line.kind = kind;
+  line.declarationsBefore = declarations;
+  // The keyword's whitespace byte is behind the read position; a keyword
+  // that ended its line, or the input, has no text.
+  if (tokenEnd != '\n' && tokenEnd != 0) {
+    char chunk[256];
+    std::uint64_t at = input->Position();
+    for (;;) {
+      const std::size_t n = input->ReadAt(at, chunk, sizeof chunk);
+      const char* end = static_cast<const char*>(std::memchr(chunk, '\n', n));
+      line.text.append(chunk, end ? std::size_t(end - chunk) : n);
+      if (end || n < sizeof chunk) break;
+      at += n;
+    }
+    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+  }
+  document->comments.push_back(std::move(line));
 }
 
 const char* ParserPly::TypeName(std::int32_t type) const {

@@ -29,6 +29,8 @@ void ParserPly::ReleaseElements() {
 void ParserPly::NewElements() {
   ReleaseElements();
   elements = new CorvelPtrArray<plyElement*>(8, 4);
+  document = ostrel::PlyDocument::Make();
+  declarations = 0;
 }
 
 std::int32_t ParserPly::Restart() {

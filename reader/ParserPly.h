@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "CorvelParser.h"
 #include "CorvelPtrArray.h"
@@ -11,6 +13,7 @@
 #include "KAVlexemeTable.h"
 #include "body/BodyBudget.h"
 #include "header/PlyTokens.h"
+#include "PlyDocument.h"
 
 struct plyProperty;
 struct VertexPlan;
@@ -167,6 +170,16 @@ public:
   // the work the body took.
   const BodyBudget& Budget() const { return budget; }
 
+  // The document of the file read last: every element, property, comment
+  // and value, handed to the scene with it (pScene::document). Made afresh
+  // for each header read; null before the first.
+  std::shared_ptr<ostrel::PlyDocument> document;
+  // Which properties the document keeps: empty, every one; otherwise those
+  // named (see ostrel::PlyRequest). The rest is passed over as the scene's
+  // reading passes over what it does not use. The scene is made as always.
+  void SetRequests(std::vector<ostrel::PlyRequest> wanted) { requests = std::move(wanted); }
+  const std::vector<ostrel::PlyRequest>& Requests() const { return requests; }
+
   // The line end of every echo line.
   static KAVbufferEol endLine;
 
@@ -236,6 +249,8 @@ private:
   // The type code a type word stands for: sized names map to their types.
   std::int32_t TypeCode(std::int32_t token) const;
   const char* TypeName(std::int32_t type) const;
+  // The document's type for a type code; None for a code that names no type.
+  static ostrel::PlyType DocumentType(std::int32_t type);
   // Reads whole binary vertices of one width where they lie in the input's
   // window, up to `instances`; returns how many. The rest is left unread.
   std::int32_t ReadFixedVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
@@ -286,6 +301,13 @@ private:
   // ran past the end, or an ASCII word was wanted and none was left. An ASCII
   // word that ends at the very end of the input is read in full.
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
+
+  // Keeps the comment or obj_info line whose keyword was just read in the
+  // document: the rest of its line, read where it lies without consuming it.
+  void KeepHeaderLine(ostrel::PlyHeaderLine::Kind kind);
+  // The declarations of the header read so far (format, element and property lines).
+  std::size_t declarations = 0;
+  std::vector<ostrel::PlyRequest> requests;
 
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CorvelPtrArray.h"
@@ -12,6 +13,10 @@
 #include "pPoint3.h"
 #include "pSphere.h"
 #include "pSpectra.h"
+
+namespace ostrel {
+class PlyDocument;
+}
 
 class pScene {
 public:
@@ -46,4 +51,11 @@ public:
   pPoint3 fitCentre;      // the bounds' centre, which lands on the sphere's centre
   float fitScale = 1;     // world = (vertex - fitCentre) * fitScale + sphere centre
   bool prepared = false;
+
+  // What the file held beyond the scene, when a PLY reader made the scene:
+  // every element, property, comment and value (see ostrel/PlyDocument.h);
+  // null otherwise. Columns the document shares with the scene view its
+  // arrays, so the document is read while the scene lives unchanged, or
+  // detached first.
+  std::shared_ptr<const ostrel::PlyDocument> document;
 };
