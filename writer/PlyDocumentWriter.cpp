@@ -1,0 +1,301 @@
+// PLY writer - a PLY document (read from a file, or built from a program's arrays) written as a PLY file in
+// any of the three encodings.
+#include "PlyDocumentWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ElementBody.h"
+
+namespace ostrel {
+namespace {
+
+using writing::ColumnView;
+using writing::ElementView;
+using writing::ValueType;
+
+ValueType ValueTypeOf(PlyType type) { return ValueType(int(type) - int(PlyType::Char)); }
+
+const char* FormatWord(PlyFormat format) {
+  switch (format) {
+    case PlyFormat::Ascii: return "ascii";
+    case PlyFormat::BinaryBigEndian: return "binary_big_endian";
+    default: return "binary_little_endian";
+  }
+}
+
+bool Representable(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7F) return false;
+  return true;
+}
+
+std::string Subject(const PlyElementInfo& element, const PlyPropertyInfo* property) {
+  std::string subject = "element " + element.name;
+  if (property) subject += " property " + property->name;
+  return subject;
+}
+
+// The instances an element writes: those read in full.
+std::uint64_t Held(const PlyElementInfo& element) { return element.read > 0 ? std::uint64_t(element.read) : 0; }
+
+// The item type switch of a list stored instance by instance, once per
+// instance.
+template <typename T>
+std::uint64_t ItemsOf(const void* owner, std::uint64_t i, const unsigned char** first) {
+  const PlyListView& view = *static_cast<const PlyListView*>(owner);
+  const std::size_t n = view.Count(std::size_t(i));
+  *first = n ? reinterpret_cast<const unsigned char*>(view.Items<T>(std::size_t(i)).data()) : nullptr;
+  return n;
+}
+
+using ItemsFunction = std::uint64_t (*)(const void*, std::uint64_t, const unsigned char**);
+
+ItemsFunction ItemsFunctionFor(PlyType type) {
+  switch (type) {
+    case PlyType::Char: return ItemsOf<std::int8_t>;
+    case PlyType::UChar: return ItemsOf<std::uint8_t>;
+    case PlyType::Short: return ItemsOf<std::int16_t>;
+    case PlyType::UShort: return ItemsOf<std::uint16_t>;
+    case PlyType::Int: return ItemsOf<std::int32_t>;
+    case PlyType::UInt: return ItemsOf<std::uint32_t>;
+    case PlyType::Float: return ItemsOf<float>;
+    default: return ItemsOf<double>;
+  }
+}
+
+// A scalar view's values side by side: its own storage, or a copy of a
+// column it shares with the scene, made into `copy`.
+template <typename T>
+const unsigned char* ScalarBytes(const PlyScalarView& view, std::vector<unsigned char>& copy) {
+  const PlyStrided<T> values = view.As<T>();
+  if (const T* data = values.data()) return reinterpret_cast<const unsigned char*>(data);
+  copy.resize(values.size() * sizeof(T));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const T value = values[i];
+    std::memcpy(copy.data() + i * sizeof(T), &value, sizeof(T));
+  }
+  return copy.data();
+}
+
+const unsigned char* ScalarBytesOf(const PlyScalarView& view, std::vector<unsigned char>& copy) {
+  switch (view.type()) {
+    case PlyType::Char: return ScalarBytes<std::int8_t>(view, copy);
+    case PlyType::UChar: return ScalarBytes<std::uint8_t>(view, copy);
+    case PlyType::Short: return ScalarBytes<std::int16_t>(view, copy);
+    case PlyType::UShort: return ScalarBytes<std::uint16_t>(view, copy);
+    case PlyType::Int: return ScalarBytes<std::int32_t>(view, copy);
+    case PlyType::UInt: return ScalarBytes<std::uint32_t>(view, copy);
+    case PlyType::Float: return ScalarBytes<float>(view, copy);
+    default: return ScalarBytes<double>(view, copy);
+  }
+}
+
+// Everything the bodies are written from: the views, and the copies some
+// of them need, alive while the elements are written.
+struct BodySources {
+  std::vector<PlyScalarView> scalars;
+  std::vector<PlyListView> lists;
+  std::vector<std::vector<unsigned char>> copies;
+};
+
+// The element's kept properties as the body writer takes them. `sources`
+// must have room reserved so that its views do not move.
+ElementView ElementOf(const PlyDocument& document, const PlyElementInfo& element, BodySources& sources) {
+  ElementView view;
+  view.count = Held(element);
+  for (const PlyPropertyInfo& property : element.properties) {
+    if (!property.kept) continue;
+    ColumnView column;
+    column.type = ValueTypeOf(property.type);
+    if (property.isList) {
+      sources.lists.push_back(document.List(element.name, property.name));
+      const PlyListView& list = sources.lists.back();
+      column.countType = ValueTypeOf(property.countType);
+      if (list.Offsets()) {
+        column.offsets = list.Offsets();
+        column.values = static_cast<const unsigned char*>(list.ItemData());
+      } else {
+        column.owner = &list;
+        column.itemsOf = ItemsFunctionFor(property.type);
+      }
+    } else {
+      sources.scalars.push_back(document.Scalar(element.name, property.name));
+      sources.copies.emplace_back();
+      column.values = ScalarBytesOf(sources.scalars.back(), sources.copies.back());
+    }
+    view.columns.push_back(column);
+  }
+  return view;
+}
+
+// A property found by name is the element's first of that name, and the
+// element the document's first of its name: a second one cannot be reached.
+bool FirstOfItsName(const PlyDocument& document, const PlyElementInfo& element, const PlyPropertyInfo* property) {
+  if (document.FindElement(element.name) != &element) return false;
+  if (!property) return true;
+  for (const PlyPropertyInfo& other : element.properties)
+    if (other.name == property->name) return &other == property;
+  return false;
+}
+
+std::string Header(const PlyDocument& document, PlyFormat format) {
+  // Comments go after the declarations that stood before them, counted as
+  // the reader counts them: the format line, then each element and
+  // property line.
+  std::vector<const PlyHeaderLine*> lines;
+  for (const PlyHeaderLine& line : document.comments) lines.push_back(&line);
+  std::stable_sort(lines.begin(), lines.end(), [](const PlyHeaderLine* a, const PlyHeaderLine* b) {
+    return a->declarationsBefore < b->declarationsBefore;
+  });
+  std::string text = "ply\n";
+  std::size_t declarations = 0, next = 0;
+  auto comments = [&] {
+    for (; next < lines.size() && lines[next]->declarationsBefore <= declarations; ++next)
+      text += (lines[next]->kind == PlyHeaderLine::ObjInfo ? "obj_info " : "comment ") + lines[next]->text + "\n";
+  };
+  comments();
+  text += std::string("format ") + FormatWord(format) + " " + (document.version.empty() ? "1.0" : document.version) +
+          "\n";
+  ++declarations;
+  for (const PlyElementInfo& element : document.Elements()) {
+    comments();
+    text += "element " + element.name + " " + std::to_string(Held(element)) + "\n";
+    ++declarations;
+    for (const PlyPropertyInfo& property : element.properties) {
+      comments();
+      ++declarations;
+      if (!property.kept) continue;
+      const std::string type = property.typeWord.empty() ? PlyTypeName(property.type) : property.typeWord;
+      if (property.isList) {
+        const std::string count =
+            property.countTypeWord.empty() ? PlyTypeName(property.countType) : property.countTypeWord;
+        text += "property list " + count + " " + type + " " + property.name + "\n";
+      } else {
+        text += "property " + type + " " + property.name + "\n";
+      }
+    }
+  }
+  declarations = ~std::size_t(0);
+  comments();
+  return text + "end_header\n";
+}
+
+std::string ErrnoReason(int code) { return code == ENOMEM ? "out of memory" : std::strerror(code); }
+
+}  // namespace
+
+std::string PlyWriteProblem(const PlyDocument& document) {
+  for (const PlyHeaderLine& line : document.comments)
+    if (line.text.find_first_of("\r\n") != std::string::npos)
+      return std::string(line.kind == PlyHeaderLine::ObjInfo ? "obj_info" : "comment") + " '" + line.text +
+             "': a header line cannot hold a line end";
+  if (!Representable(document.version)) {
+    if (!document.version.empty()) return "version '" + document.version + "': not one word";
+  }
+  const auto& columns = document.Columns();
+  for (std::size_t e = 0; e < document.Elements().size(); ++e) {
+    const PlyElementInfo& element = document.Elements()[e];
+    if (!Representable(element.name)) return Subject(element, nullptr) + ": a name PLY cannot hold";
+    for (std::size_t p = 0; p < element.properties.size(); ++p) {
+      const PlyPropertyInfo& property = element.properties[p];
+      const std::string subject = Subject(element, &property);
+      if (property.type == PlyType::None)
+        return subject + ": the type word '" + property.typeWord + "' names no type";
+      if (property.isList && property.countType == PlyType::None)
+        return subject + ": the count type word '" + property.countTypeWord + "' names no type";
+      if (!Representable(property.name)) return subject + ": a name PLY cannot hold";
+      if (!property.kept) continue;
+      if (!FirstOfItsName(document, element, &property))
+        return subject + ": a second " + (document.FindElement(element.name) != &element ? "element" : "property") +
+               " of the same name";
+      const std::size_t held = e < columns.size() && p < columns[e].size() ? columns[e][p].Size() : 0;
+      if (held != Held(element))
+        return subject + ": " + std::to_string(held) + " values for " + std::to_string(Held(element)) + " instances";
+      if (property.isList) {
+        const PlyListView list = document.List(element.name, property.name);
+        const std::uint64_t most = writing::MaxCount(ValueTypeOf(property.countType));
+        for (std::size_t i = 0; i < list.size(); ++i)
+          if (list.Count(i) > most)
+            return subject + ": a list of " + std::to_string(list.Count(i)) + " items, more than its count type " +
+                   PlyTypeName(property.countType) + " holds";
+      }
+    }
+  }
+  return "";
+}
+
+std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std::FILE* out, unsigned threads) {
+  try {
+    const std::string problem = PlyWriteProblem(document);
+    if (!problem.empty()) return problem;
+    if (format == PlyFormat::None) format = document.format;
+    if (format == PlyFormat::None) format = PlyFormat::BinaryLittleEndian;
+    const writing::BodyEncoding encoding = format == PlyFormat::Ascii ? writing::BODY_ASCII
+                                           : format == PlyFormat::BinaryBigEndian
+                                               ? writing::BODY_BINARY_BIG_ENDIAN
+                                               : writing::BODY_BINARY_LITTLE_ENDIAN;
+    const std::string header = Header(document, format);
+    errno = 0;
+    if (std::fwrite(header.data(), 1, header.size(), out) != header.size())
+      return ErrnoReason(errno ? errno : EIO);
+    for (const PlyElementInfo& element : document.Elements()) {
+      BodySources sources;
+      sources.scalars.reserve(element.properties.size());
+      sources.lists.reserve(element.properties.size());
+      sources.copies.reserve(element.properties.size());
+      if (!writing::WriteElementBody(ElementOf(document, element, sources), encoding, out, threads))
+        return ErrnoReason(errno ? errno : EIO);
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) return ErrnoReason(errno ? errno : EIO);
+    return "";
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  }
+}
+
+std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, const std::string& path,
+                             unsigned threads) {
+  std::string problem;
+  try {
+    problem = PlyWriteProblem(document);
+  } catch (const std::bad_alloc&) {
+    problem = "out of memory";
+  }
+  if (!problem.empty()) return problem;
+  // Written beside the target and renamed over it when whole, so that a
+  // failure leaves what was there. The name is new (O_EXCL); the file gets
+  // the permissions any new file of the process gets.
+  static std::atomic<unsigned> made{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(made.fetch_add(1));
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return ErrnoReason(errno);
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (!out) {
+    const int code = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return ErrnoReason(code);
+  }
+  std::string error = WritePlyDocument(document, format, out, threads);
+  if (std::fclose(out) != 0 && error.empty()) error = ErrnoReason(errno);
+  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = ErrnoReason(errno);
+  if (!error.empty()) ::unlink(temporary.c_str());
+  return error;
+}
+
+}  // namespace ostrel
