@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "DocumentFaces.h"
 #include "PlyDocument.h"
 #include "PlyDocumentWriter.h"
 
@@ -66,6 +67,7 @@ bool IsIndexList(const ostrel::PlyPropertyInfo& property) {
   return property.isList && OneOf(property.name, {"vertex_indices", "vertex_index"});
 }
 
+
 const pObject* Main(const pScene& scene) {
   for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i)
     if (scene.objects[i]->name == "main") return scene.objects[i];
@@ -98,7 +100,8 @@ ObjDocumentExtras ObjExtrasOf(const pScene& scene, const std::string& mtlName) {
   }
   if (!extras.texture.empty()) extras.obj.mtlFile = mtlName;
 
-  const ostrel::PlyElementInfo* faces = LastElement(document, "face");
+  const pObject* main = Main(scene);
+  const ostrel::PlyElementInfo* faces = main ? FaceElementOf(document, *main) : nullptr;
   if (!faces) return extras;
   const ostrel::PlyListView texcoord = document.List(faces->name, "texcoord");
   if (!texcoord.ok() || (texcoord.itemType() != ostrel::PlyType::Float && texcoord.itemType() != ostrel::PlyType::Double))
