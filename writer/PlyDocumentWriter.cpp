@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +192,51 @@ std::string Header(const PlyDocument& document, PlyFormat format) {
   return text + "end_header\n";
 }
 
+// Binary data into a regular file: the file is made its full size (its
+// room reserved, so that no write into the mapping can meet a full disk)
+// and mapped, and every thread writes its pieces straight into it, where
+// a stream would copy them through one thread. False, with nothing
+// written, when the stream is no such file or it cannot be done.
+bool WriteMapped(const std::string& header, const std::vector<ElementView>& elements, writing::BodyEncoding encoding,
+                 std::FILE* out, unsigned threads) {
+  std::uint64_t total = header.size();
+  for (const ElementView& element : elements) total += writing::BinaryBodyBytes(element);
+  // Small files gain nothing.
+  if (total < (std::uint64_t(1) << 22)) return false;
+  if (std::fflush(out) != 0) return false;
+  const int fd = ::fileno(out);
+  struct stat status;
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const off_t start = ::ftello(out);
+  if (start < 0 || start != status.st_size) return false;
+  // A mapping needs a descriptor that reads too; the stream's may only write.
+  const int mapped = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_CLOEXEC);
+  if (mapped < 0) return false;
+  struct stat same;
+  bool done = false;
+  if (::fstat(mapped, &same) == 0 && same.st_ino == status.st_ino && same.st_dev == status.st_dev &&
+      ::posix_fallocate(mapped, start, off_t(total)) == 0) {
+    const std::size_t length = std::size_t(start) + std::size_t(total);
+    void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, mapped, 0);
+    if (map != MAP_FAILED) {
+      unsigned char* at = static_cast<unsigned char*>(map) + start;
+      std::memcpy(at, header.data(), header.size());
+      at += header.size();
+      for (const ElementView& element : elements) {
+        writing::PutBinaryBody(element, encoding, at, threads);
+        at += writing::BinaryBodyBytes(element);
+      }
+      ::munmap(map, length);
+      done = ::fseeko(out, off_t(length), SEEK_SET) == 0;
+    }
+    // Unmapped or not written: the file is cut back to what it held.
+    if (!done && ::ftruncate(mapped, start) != 0) {
+    }
+  }
+  ::close(mapped);
+  return done;
+}
+
 std::string ErrnoReason(int code) { return code == ENOMEM ? "out of memory" : std::strerror(code); }
 
 }  // namespace
@@ -221,13 +268,17 @@ std::string PlyWriteProblem(const PlyDocument& document) {
       const std::size_t held = e < columns.size() && p < columns[e].size() ? columns[e][p].Size() : 0;
       if (held != Held(element))
         return subject + ": " + std::to_string(held) + " values for " + std::to_string(Held(element)) + " instances";
+      // The lists a document holds itself may have been built longer than
+      // their count type says; those it shares with a scene were read
+      // through it.
       if (property.isList) {
         const PlyListView list = document.List(element.name, property.name);
         const std::uint64_t most = writing::MaxCount(ValueTypeOf(property.countType));
-        for (std::size_t i = 0; i < list.size(); ++i)
-          if (list.Count(i) > most)
-            return subject + ": a list of " + std::to_string(list.Count(i)) + " items, more than its count type " +
-                   PlyTypeName(property.countType) + " holds";
+        if (const std::uint64_t* offsets = list.Offsets())
+          for (std::size_t i = 0; i < list.size(); ++i)
+            if (offsets[i + 1] - offsets[i] > most)
+              return subject + ": a list of " + std::to_string(offsets[i + 1] - offsets[i]) +
+                     " items, more than its count type " + PlyTypeName(property.countType) + " holds";
       }
     }
   }
@@ -245,17 +296,22 @@ std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std:
                                                ? writing::BODY_BINARY_BIG_ENDIAN
                                                : writing::BODY_BINARY_LITTLE_ENDIAN;
     const std::string header = Header(document, format);
+    std::vector<std::unique_ptr<BodySources>> sources;
+    std::vector<ElementView> elements;
+    for (const PlyElementInfo& element : document.Elements()) {
+      sources.emplace_back(new BodySources);
+      sources.back()->scalars.reserve(element.properties.size());
+      sources.back()->lists.reserve(element.properties.size());
+      sources.back()->copies.reserve(element.properties.size());
+      elements.push_back(ElementOf(document, element, *sources.back()));
+    }
+    if (encoding != writing::BODY_ASCII && WriteMapped(header, elements, encoding, out, threads)) return "";
     errno = 0;
     if (std::fwrite(header.data(), 1, header.size(), out) != header.size())
       return ErrnoReason(errno ? errno : EIO);
-    for (const PlyElementInfo& element : document.Elements()) {
-      BodySources sources;
-      sources.scalars.reserve(element.properties.size());
-      sources.lists.reserve(element.properties.size());
-      sources.copies.reserve(element.properties.size());
-      if (!writing::WriteElementBody(ElementOf(document, element, sources), encoding, out, threads))
-        return ErrnoReason(errno ? errno : EIO);
-    }
+    writing::BodyRoom room;
+    for (const ElementView& element : elements)
+      if (!writing::WriteElementBody(element, encoding, out, threads, room)) return ErrnoReason(errno ? errno : EIO);
     if (std::fflush(out) != 0 || std::ferror(out)) return ErrnoReason(errno ? errno : EIO);
     return "";
   } catch (const std::bad_alloc&) {

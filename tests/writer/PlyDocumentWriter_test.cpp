@@ -140,4 +140,43 @@ TEST(WritePlyDocument, AFileIsReplacedWholeOrLeftAsItWas) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WritePlyDocument, ALargeBinaryFileIsTheStreamsBytes) {
+  // Large enough that a regular file is written through a mapping, in pieces
+  // on every thread; the bytes are those a stream gets.
+  const std::size_t n = 600000;
+  std::vector<double> x(n);
+  std::vector<std::uint8_t> flags(n);
+  std::vector<std::uint64_t> offsets(n + 1);
+  std::vector<std::uint32_t> items;
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = 4.1e6 + double(i) * 1e-3;
+    flags[i] = std::uint8_t(i);
+    offsets[i] = items.size();
+    for (std::size_t k = 0; k < i % 4; ++k) items.push_back(std::uint32_t(i + k));
+  }
+  offsets[n] = items.size();
+  PlyDocument document;
+  document.AddComment("large");
+  document.AddElement("vertex", std::int64_t(n));
+  ASSERT_EQ(document.AddScalar("vertex", "x", x), "");
+  ASSERT_EQ(document.AddScalar("vertex", "flags", flags), "");
+  ASSERT_EQ(document.AddList("vertex", "links", PlyType::UChar, PlyType::UInt, offsets.data(), n, items.data()), "");
+  const std::string dir = (std::filesystem::temp_directory_path() / ("ostrel-writer-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  for (PlyFormat format : {PlyFormat::BinaryLittleEndian, PlyFormat::BinaryBigEndian}) {
+    const std::string streamed = Written(document, format);
+    ASSERT_GT(streamed.size(), std::size_t(4) << 20);
+    // A file opened as ostrel opens its outputs, with something before.
+    std::FILE* out = std::fopen((dir + "/big.ply").c_str(), "wb");
+    std::fputs("prefix", out);
+    EXPECT_EQ(ostrel::WritePlyDocument(document, format, out), "");
+    std::fputs("suffix", out);
+    std::fclose(out);
+    std::ifstream file(dir + "/big.ply", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(written == "prefix" + streamed + "suffix");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // About this many bytes of output a piece: large enough that handing pieces
 // out costs nothing, small enough that a round of them stays in the caches.
-constexpr std::uint64_t kPieceBytes = 1 << 20;
+constexpr std::uint64_t kPieceBytes = 1 << 18;
 
 bool MachineIsBigEndian() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
 
@@ -122,6 +122,12 @@ unsigned char* PutAscii(const ElementView& element, std::uint64_t first, std::ui
 }  // namespace
 
 bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads) {
+  BodyRoom room;
+  return WriteElementBody(element, encoding, out, threads, room);
+}
+
+bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads,
+                      BodyRoom& room) {
   if (element.count == 0 || element.columns.empty()) return !std::ferror(out);
   const bool ascii = encoding == BODY_ASCII;
   const bool swap = !ascii && (encoding == BODY_BINARY_BIG_ENDIAN) != MachineIsBigEndian();
@@ -137,17 +143,14 @@ bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FI
 
   // Each slot's room is kept from round to round and never cleared: a piece
   // writes every byte it hands over.
-  struct Slot {
-    std::unique_ptr<unsigned char[]> room;
-    std::size_t size = 0, used = 0;
-  };
-  std::vector<Slot> slots(round);
+  std::vector<BodyRoom::Slot>& slots = room.slots;
+  if (slots.size() < round) slots.resize(round);
   for (std::uint64_t start = 0; start < pieces; start += round) {
     const std::uint64_t inRound = std::min(round, pieces - start);
     ForEachPiece(inRound, threads, [&](std::size_t slot) {
       const std::uint64_t first = (start + slot) * perPiece;
       const std::uint64_t last = std::min(element.count, first + perPiece);
-      Slot& piece = slots[slot];
+      BodyRoom::Slot& piece = slots[slot];
       const std::size_t bound = std::size_t(BytesBound(element, ascii, first, last));
       if (piece.size < bound) {
         piece.room.reset();
@@ -162,6 +165,31 @@ bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FI
       if (std::fwrite(slots[slot].room.get(), 1, slots[slot].used, out) != slots[slot].used) return false;
   }
   return !std::ferror(out);
+}
+
+std::uint64_t BinaryBodyBytes(const ElementView& element) {
+  if (element.count == 0) return 0;
+  return BytesBound(element, false, 0, element.count);
+}
+
+void PutBinaryBody(const ElementView& element, BodyEncoding encoding, unsigned char* at, unsigned threads) {
+  if (element.count == 0 || element.columns.empty()) return;
+  const bool swap = (encoding == BODY_BINARY_BIG_ENDIAN) != MachineIsBigEndian();
+  const std::uint64_t total = BytesBound(element, false, 0, element.count);
+  const std::uint64_t perPiece =
+      std::max<std::uint64_t>(1, element.count / std::max<std::uint64_t>(1, total / kPieceBytes));
+  const std::uint64_t pieces = (element.count + perPiece - 1) / perPiece;
+  // Where each piece starts: its bytes are known exactly.
+  std::vector<std::uint64_t> start(pieces + 1, 0);
+  ForEachPiece(pieces, threads, [&](std::size_t p) {
+    const std::uint64_t first = p * perPiece, last = std::min(element.count, first + perPiece);
+    start[p + 1] = BytesBound(element, false, first, last);
+  });
+  for (std::uint64_t p = 0; p < pieces; ++p) start[p + 1] += start[p];
+  ForEachPiece(pieces, threads, [&](std::size_t p) {
+    const std::uint64_t first = p * perPiece, last = std::min(element.count, first + perPiece);
+    PutBinary(element, swap, first, last, at + start[p]);
+  });
 }
 
 }  // namespace writing

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "PlyValueBytes.h"
@@ -53,6 +54,17 @@ enum BodyEncoding : std::int32_t {
   BODY_BINARY_BIG_ENDIAN,
 };
 
+// Room for the pieces a round of formatting makes, kept from element to
+// element so that writing a file touches fresh memory only once.
+class BodyRoom {
+public:
+  struct Slot {
+    std::unique_ptr<unsigned char[]> room;
+    std::size_t size = 0, used = 0;
+  };
+  std::vector<Slot> slots;
+};
+
 // Writes the element's `count` instances to `out`: in ASCII one line per
 // instance, its values separated by single spaces (an instance of no values
 // writes nothing); in binary each value at its type's width in the byte
@@ -61,6 +73,14 @@ enum BodyEncoding : std::int32_t {
 // stream reports a write error. Throws std::bad_alloc when there is no
 // memory for the pieces.
 bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads = 0);
+bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads,
+                      BodyRoom& room);
+
+// The bytes the element's body takes in binary.
+std::uint64_t BinaryBodyBytes(const ElementView& element);
+// Writes the element's binary body (BinaryBodyBytes of them) at `at`, in
+// the byte order of the binary `encoding`, on `threads` threads (0: all).
+void PutBinaryBody(const ElementView& element, BodyEncoding encoding, unsigned char* at, unsigned threads = 0);
 
 }  // namespace writing
 }  // namespace ostrel
