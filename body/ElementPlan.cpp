@@ -96,7 +96,7 @@ ElementPlan::ElementPlan(const ParserPly::plyElement& element, ElementRole role,
       const PlanStep* last = steps.empty() ? nullptr : &steps.back();
       if (last && last->action == StepAction::Indices && last->width == 0) continue;
     }
-    steps.push_back({&property, property.type, width, action});
+    steps.push_back({&property, property.type, width, action, -1});
     instanceBytes += width;
     if (property.IsList()) {
       scalars = false;

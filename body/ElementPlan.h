@@ -34,6 +34,9 @@ struct PlanStep {
   std::int32_t type;   // the property's type code; for a list, each item's
   std::int32_t width;  // the fewest bytes the step consumes
   StepAction action;
+  // The document column of its own the step fills (the property's index in
+  // its element), -1 for none (see ColumnFill).
+  std::int32_t column = -1;
 };
 
 // Where one value sits in a binary instance whose values all have fixed

@@ -8,11 +8,15 @@
 #include "ReadBinaryValue.h"
 #include "pFaceList.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                           std::uint64_t& indicesRead) {
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!inPlaceInput || !plan.framed || instances <= 0 || RunThreads(shape, BytesLeft()) == 0) return 0;
+  // Lists of the document's are added one instance after the other.
+  ColumnFill* const fill = columnFill;
+  if (fill && !fill->OnThreads()) return 0;
   // The run guesses that every face has the next one's count, which fixes
   // the width of its instances; the first face of another count ends it.
   if (!input->Want(plan.head)) return 0;
@@ -35,6 +39,7 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
       std::int32_t items = 0;
       binary_value::Decode(plan.count.type, data + plan.count.offset, swap, items);
       if (items != n) return k;
+      if (fill) fill->Binary(fill->base + std::size_t(first + k), data);
       DecodeFramedIndices(plan, data + plan.head, std::size_t(n), swap, indices);
       pFaceList::PlaceFace(room, std::int32_t(first + k), material, n, indices);
     }

@@ -4,6 +4,7 @@
 #include "ParallelRun.h"
 #include "VertexArrays.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArrays& arrays,
                                              std::int32_t instances) {
@@ -24,7 +25,11 @@ std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArray
   const bool swap = input->SwapsBytes();
   pPoint3* const points = arrays.points.GetItems() + at;
   const FixedValue* const slots = plan.slots;
+  ColumnFill* const fill = columnFill;
   const auto decode = [&](const char* data, std::int64_t first, std::int64_t n) -> std::int64_t {
+    // Each thread fills the document's values of its own instances.
+    if (fill)
+      for (std::int64_t k = 0; k < n; ++k) fill->Binary(fill->base + std::size_t(first + k), data + std::size_t(k) * width);
     if (arrays.attributes) {
       layout.WriteUsual(data, width, std::size_t(n), swap, arrays, at + std::size_t(first));
       return n;

@@ -6,6 +6,7 @@
 #include "WalkedRun.h"
 #include "pFaceList.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 using walked::Walk;
 
@@ -30,6 +31,9 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
                                                    std::int32_t instances) {
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!WalkedRunPays(inPlaceInput != nullptr, instances, decodeThreads, shape, BytesLeft())) return 0;
+  // Lists of the document's are added one instance after the other.
+  ColumnFill* const fill = columnFill;
+  if (fill && !fill->OnThreads()) return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   const walked::WalkSkeleton skeleton(plan);
@@ -48,7 +52,10 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
         VertexRecord vertex;
         std::size_t used = 0;
         const Walk walk = walked::WalkVertex(plan, data, available, swap, used, vertex);
-        if (walk == Walk::Whole) arrays.Place(std::size_t(index), vertex);
+        if (walk == Walk::Whole) {
+          arrays.Place(std::size_t(index), vertex);
+          if (fill) fill->Binary(fill->base + std::size_t(index), data);
+        }
         return WalkedInstance{walk, used, 0};
       });
   arrays.Commit(std::int32_t(taken.instances));
@@ -60,6 +67,8 @@ std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList&
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!WalkedRunPays(inPlaceInput != nullptr, instances, decodeThreads, shape, BytesLeft())) return 0;
+  ColumnFill* const fill = columnFill;
+  if (fill && !fill->OnThreads()) return 0;
   const bool swap = input->SwapsBytes();
   WalkedRun run(*input, shape, input->Position(), instances);
   // Each instance of the run makes one face, in the list's slot of its
@@ -89,6 +98,7 @@ std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList&
         const std::size_t bytes = n >= 0 ? pFaceStore::FaceBytes(n) : 0;
         if (n < 0 || bytes > roomLeft) return WalkedInstance{Walk::Long, used, 0};
         pFaceList::PlaceFaceAt(room, std::int32_t(index), std::size_t(roomAt), material, n, items);
+        if (fill) fill->Binary(fill->base + std::size_t(index), data);
         indices += read;
         return WalkedInstance{Walk::Whole, used, bytes};
       });

@@ -5,6 +5,7 @@
 #include "VertexArrays.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 void ParserPly::TakeWords(const AsciiWords& words) {
   input->Advance(std::size_t(words.Position() - input->Data()));
@@ -24,7 +25,9 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& 
   // Every step fills its slot in each instance read in full, and no other
   // slot is written: one record serves the whole run.
   VertexRecord vertex;
-  for (; done < instances && ReadAsciiVertex(words, first, last, vertex); ++done) {
+  for (const char* start = words.Position(); done < instances && ReadAsciiVertex(words, first, last, vertex);
+       ++done, start = words.Position()) {
+    if (columnFill) columnFill->Ascii(columnFill->base + std::size_t(done), start, words.Position());
     arrays.Add(vertex);
     taken = words;
   }
@@ -41,7 +44,10 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
   AsciiWords words(*inPlaceInput);
   AsciiWords taken = words;  // behind the last instance read in full
   std::int32_t indices[kShortList];
-  for (std::int32_t n; done < instances && ReadAsciiFace(words, plan, indices, n); ++done) {
+  std::int32_t n;
+  for (const char* start = words.Position(); done < instances && ReadAsciiFace(words, plan, indices, n);
+       ++done, start = words.Position()) {
+    if (columnFill) columnFill->Ascii(columnFill->base + std::size_t(done), start, words.Position());
     if (n >= 0) {
       indicesRead += std::uint64_t(n);
       if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);

@@ -11,6 +11,7 @@
 #include "PieceCrew.h"
 #include "VertexArrays.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ unsigned ParserPly::BodyCrewThreads() const {
 
 std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
+  // Lists of the document's are added one instance after the other.
+  ColumnFill* const fill = columnFill;
+  if (fill && !fill->OnThreads()) return 0;
   const unsigned threads = DecodeThreadCount();
   if (AsciiRoundWindow(threads) == 0) return 0;
   const PlanStep* const first = plan.steps.data();
@@ -138,8 +142,10 @@ std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, Verte
           AsciiWords taken = words;
           VertexRecord vertex;
           std::int32_t k = 0;
-          for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex); ++k) {
+          for (const char* start = words.Position(); k < piece.lines && ReadAsciiVertex(words, first, last, vertex);
+               ++k, start = words.Position()) {
             arrays.Place(std::size_t(piece.first + k), vertex);
+            if (fill) fill->Ascii(fill->base + std::size_t(done + piece.first + k), start, words.Position());
             taken = words;
           }
           piece.Finish(k, taken);
@@ -157,6 +163,8 @@ std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, Verte
 
 std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces,
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
+  ColumnFill* const fill = columnFill;
+  if (fill && !fill->OnThreads()) return 0;
   const unsigned threads = DecodeThreadCount();
   if (AsciiRoundWindow(threads) == 0) return 0;
   // The faces are made here, on the calling thread, in order, as the word
@@ -201,7 +209,10 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
               AsciiWords words(piece.begin, piece.end);
               AsciiWords taken = words;
               std::int32_t k = 0;
-              for (std::int32_t n; k < piece.lines && ReadAsciiFace(words, plan, at, n); ++k) {
+              std::int32_t n;
+              for (const char* start = words.Position(); k < piece.lines && ReadAsciiFace(words, plan, at, n);
+                   ++k, start = words.Position()) {
+                if (fill) fill->Ascii(fill->base + std::size_t(done + piece.first + k), start, words.Position());
                 counts[k] = std::int8_t(n < 0 ? -1 : n);
                 if (n > 0) at += n;
                 taken = words;

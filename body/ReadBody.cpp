@@ -8,6 +8,7 @@
 #include "WorkerThreads.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 namespace {
 // More threads than this would only wait on one another.
@@ -18,6 +19,19 @@ unsigned ParserPly::DecodeThreadCount() const {
   if (threadCount == 0)
     threadCount = std::min(decodeThreads > 0 ? decodeThreads : HardwareThreads(), kMostThreads);
   return threadCount;
+}
+
+std::int32_t ParserPly::ElementIndex(const plyElement& element) const {
+  for (std::int32_t i = 0; elements && i < elements->CountItems(); ++i)
+    if ((*elements)[i] == &element) return i;
+  return -1;
+}
+
+void ParserPly::DetachSharedColumns() {
+  if (!document) return;
+  for (auto& element : document->Columns())
+    for (ostrel::PlyColumn& column : element)
+      if (column.Shared()) column.Detach();
 }
 
 void ParserPly::ReadBody() {

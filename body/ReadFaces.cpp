@@ -7,20 +7,54 @@
 #include "ReadIndices.h"
 #include "header/plyElement.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
+#include "SizeGroup.h"
+
+namespace {
+
+// The record of face i of a list: its count, its indices behind it.
+const unsigned char* FaceRecord(const void* faces, std::size_t i) {
+  const pFace* face = (*static_cast<const pFaceList*>(faces))[std::int32_t(i)];
+  return reinterpret_cast<const unsigned char*>(&face->count);
+}
+
+}  // namespace
 
 ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& element) {
-  const FacePlan plan(element, format != TOKEN_ASCII);
+  FacePlan plan(element, format != TOKEN_ASCII);
   budget.Visit(std::uint64_t(element.properties.CountItems()));
   const BodyBudget::Instances instances = budget.ForElement(element.count, plan.instanceBytes, plan.Steps());
+  // The faces are replaced: columns that view them take copies first.
+  DetachSharedColumns();
   // Releases the faces an earlier face element left.
   object.faces.SetAlloc(instances.room, 0);
+  // The faces hold an index list of int items as the file has it when each
+  // instance makes one face from its one index list.
+  const auto sharesFaces = [&](const PlanStep& step) {
+    return step.action == StepAction::Indices && plan.indexLists == 1 && step.type == TOKEN_INT &&
+           ReadWidth(step.property->countType) > 0;
+  };
+  ColumnFill fill(*this, ElementIndex(element), plan, instances.room, sharesFaces);
+  ColumnUse use(columnFill, fill);
+  const auto kept = [&](ElementRead done) {
+    fill.Finish(done.read);
+    for (const PlanStep& step : plan.steps) {
+      const std::int32_t p = fill.PropertyOf(step);
+      if (step.column >= 0 || !sharesFaces(step) || p < 0 || !fill.Kept(p)) continue;
+      if (object.faces.CountItems() == done.read)
+        fill.Column(p).ShareList(&object.faces, FaceRecord, sizeof(std::int32_t), std::size_t(done.read));
+      else
+        fill.NotKept(p, "an instance made no face (a negative count)");
+    }
+    return done;
+  };
   // Instances that consume no input cannot be cut short.
   const bool consumes = plan.instanceBytes > 0;
   // Every instance read, and the one the input ends in, takes every step;
   // the indices are counted as they are read.
   const auto visited = [&](ElementRead done) {
     budget.Visit(plan.steps.size() * std::uint64_t(done.read + (done.cut ? 1 : 0)));
-    return done;
+    return kept(done);
   };
 
   for (std::int32_t i = 0; i < instances.toRead; ++i) {
@@ -28,7 +62,9 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
     // row; the one that stops them takes the general path below.
     if (inPlaceInput && (plan.framed || format == TOKEN_ASCII)) {
       std::uint64_t indices = 0;
+      fill.base = std::size_t(i);
       if (plan.framed) i += ReadParallelFaces(plan, object.faces, instances.toRead - i, indices);
+      fill.base = std::size_t(i);
       i += plan.framed ? ReadFramedFaces(plan, object.faces, instances.toRead - i, indices)
                        : ReadAsciiFaces(plan, object.faces, instances.toRead - i, indices);
       budget.Visit(indices);
@@ -37,16 +73,19 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
     // So are other binary instances, their counts walked.
     if (inPlaceInput && !plan.framed && format != TOKEN_ASCII) {
       std::uint64_t indices = 0;
+      fill.base = std::size_t(i);
       i += ReadWalkedFaces(plan, object.faces, instances.toRead - i, indices);
       budget.Visit(indices);
       if (i == instances.toRead) break;
     }
     pFace* face = nullptr;
+    fill.Begin();
     ReadFace(object.faces, plan, face);
     if (consumes && InputCut()) {
       object.faces.Discard(face);
       return visited({i, true});
     }
+    ColumnsTook(std::size_t(i));
     // The list holds the face from here on (and discards one it cannot hold).
     if (face) object.faces.AddItem(face);
   }
@@ -57,9 +96,19 @@ void ParserPly::ReadFace(pFaceList& faces, const FacePlan& plan, pFace*& face) {
   for (const PlanStep& step : plan.steps) {
     const plyProperty& property = *step.property;
     if (step.action != StepAction::Indices) {
-      SkipProperty(property);
+      ColumnStep(step, [&] { SkipProperty(property); });
       continue;
     }
+    // The whole step's input, for a column of the document's own.
+    const std::uint64_t start = input->Position();
+    struct Marked {
+      ParserPly& reader;
+      const PlanStep& step;
+      std::uint64_t start;
+      ~Marked() {
+        if (reader.columnFill && step.column >= 0) reader.columnFill->Mark(step, start, reader.input->Position());
+      }
+    } marked{*this, step, start};
 
     std::int32_t onStack[kShortList];
     CorvelArray<std::int32_t> onHeap(0, 0);
@@ -117,6 +166,7 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
         wanted = total;
         break;
       }
+      if (columnFill) columnFill->Binary(columnFill->base + std::size_t(done), data);
       indicesRead += items;
       // A negative count reads no indices and makes no face.
       if (n >= 0) {

@@ -4,6 +4,7 @@
 #include "WalkInstance.h"
 #include "pFaceList.h"
 #include "reader/ParserPly.h"
+#include "ColumnFill.h"
 
 using walked::Walk;
 
@@ -25,6 +26,7 @@ std::int32_t ParserPly::ReadWalkedVertices(const VertexPlan& plan, VertexArrays&
         wanted = used;
         break;
       }
+      if (columnFill) columnFill->Binary(columnFill->base + std::size_t(done), data);
       arrays.Add(vertex);
       data += used;
     }
@@ -57,6 +59,7 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
         break;
       }
       indicesRead += read;
+      if (columnFill) columnFill->Binary(columnFill->base + std::size_t(done), data);
       // A negative count makes no face.
       if (n >= 0)
         if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);

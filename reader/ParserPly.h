@@ -16,6 +16,7 @@
 #include "PlyDocument.h"
 
 struct plyProperty;
+struct PlanStep;
 struct VertexPlan;
 struct VertexRecord;
 struct FacePlan;
@@ -25,6 +26,7 @@ class AsciiWords;
 class AsciiPieces;
 class PieceCrew;
 class pFaceList;
+class ColumnFill;
 
 // Statuses of the hooks and of ReadHeader; no other value is returned.
 enum : std::int32_t {
@@ -179,6 +181,7 @@ public:
   // reading passes over what it does not use. The scene is made as always.
   void SetRequests(std::vector<ostrel::PlyRequest> wanted) { requests = std::move(wanted); }
   const std::vector<ostrel::PlyRequest>& Requests() const { return requests; }
+  bool InputSwapsBytes() const { return input && input->SwapsBytes(); }
 
   // The line end of every echo line.
   static KAVbufferEol endLine;
@@ -297,6 +300,17 @@ private:
   void ReadBinaryValue(std::int32_t type, Number& value);
 
   std::uint64_t BytesLeft() const { return input ? input->BytesLeft() : 0; }
+  // The element's place in the element list; -1 when it is not there.
+  std::int32_t ElementIndex(const plyElement& element) const;
+  // Copies the document's columns that view the scene's storage into their
+  // own, before a later element of the same kind replaces that storage.
+  void DetachSharedColumns();
+  // Runs `read`, one step of an instance on the general path, and tells the
+  // element's columns the input it took, when the step has a column.
+  template <typename Read>
+  void ColumnStep(const PlanStep& step, Read read);
+  // Hands the instance just read in full on the general path to the columns.
+  void ColumnsTook(std::size_t index);
   // True once the input ended inside the data read: a binary read or skip
   // ran past the end, or an ASCII word was wanted and none was left. An ASCII
   // word that ends at the very end of the input is read in full.
@@ -308,6 +322,11 @@ private:
   // The declarations of the header read so far (format, element and property lines).
   std::size_t declarations = 0;
   std::vector<ostrel::PlyRequest> requests;
+
+  // The document columns the element being read fills with columns of its
+  // own; null when it has none, so that every reading strategy runs as it
+  // runs without a document.
+  ColumnFill* columnFill = nullptr;
 
   BodyBudget budget;
   KAVbinBufferedInput* inPlaceInput;  // the input, for the in-place readers; null when they are off
