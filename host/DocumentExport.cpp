@@ -153,10 +153,6 @@ std::string ObjNotWritten(const pScene& scene, const ObjDocumentExtras& extras) 
     for (std::size_t i = 0; i < wholeElements.size(); ++i) part += (i ? ", " : " ") + wholeElements[i];
     parts.push_back(part);
   }
-  std::size_t lines = 0;
-  for (const ostrel::PlyHeaderLine& line : document.comments)
-    if (extras.obj.mtlFile.empty() || TextureFileName(line) != extras.texture) ++lines;
-  if (lines) parts.push_back(std::to_string(lines) + (lines == 1 ? " comment line" : " comment lines"));
 
   std::string text;
   for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "; " : "") + parts[i];

@@ -33,7 +33,7 @@ ObjDocumentExtras ObjExtrasOf(const pScene& scene, const std::string& mtlName);
 // What the OBJ leaves out of the file, for one line: the properties of each
 // element that gave the object its vertices or faces and that OBJ does not
 // hold, by element ("vertex intensity, confidence; face red green blue"),
-// then each element none of which is written ("element camera, edge"), then
-// the comment and obj_info lines not written ("2 comment lines"). Empty when
-// nothing is left out or the scene came without a document.
+// then each element none of which is written ("element camera, edge"). The
+// header's comment and obj_info lines are not counted. Empty when nothing is
+// left out or the scene came without a document.
 std::string ObjNotWritten(const pScene& scene, const ObjDocumentExtras& extras);

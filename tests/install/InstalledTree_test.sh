@@ -34,6 +34,15 @@ fi
 counts=$("$scratch/embed/build/ply_counts" "$cube")
 [[ $counts == "8 vertices, 6 faces" ]] || fail "ply_counts printed '$counts'"
 
+# The scan example: a property the scene does not use read by name, and a
+# new file written from arrays, which reads back.
+printf 'ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\nproperty ushort intensity\nend_header\n0 0 0 100\n1 0 0 300\n0 1 0 200\n' >"$scratch/scan.ply"
+range=$("$scratch/embed/build/scan_intensity" "$scratch/scan.ply" "$scratch/scaled.ply") ||
+  fail "scan_intensity failed"
+[[ $range == "3 points, intensity 100 to 300" ]] || fail "scan_intensity printed '$range'"
+"$scratch/embed/build/ply_counts" "$scratch/scaled.ply" | grep -qx "3 vertices, 0 faces" ||
+  fail "the file scan_intensity wrote does not read back"
+
 # The same program built from the pkg-config files' flags alone.
 export PKG_CONFIG_PATH=$prefix/$OSTREL_LIBDIR/pkgconfig
 flags=$(pkg-config --cflags --libs ostrel-ply) || fail "pkg-config --cflags --libs ostrel-ply"
