@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ElementBody.h"
+#include "WorkerThreads.h"
 
 namespace ostrel {
 namespace {
@@ -54,10 +55,9 @@ std::uint64_t Held(const PlyElementInfo& element) { return element.read > 0 ? st
 // instance.
 template <typename T>
 std::uint64_t ItemsOf(const void* owner, std::uint64_t i, const unsigned char** first) {
-  const PlyListView& view = *static_cast<const PlyListView*>(owner);
-  const std::size_t n = view.Count(std::size_t(i));
-  *first = n ? reinterpret_cast<const unsigned char*>(view.Items<T>(std::size_t(i)).data()) : nullptr;
-  return n;
+  const PlyStrided<T> items = static_cast<const PlyListView*>(owner)->Items<T>(std::size_t(i));
+  *first = reinterpret_cast<const unsigned char*>(items.data());
+  return items.size();
 }
 
 using ItemsFunction = std::uint64_t (*)(const void*, std::uint64_t, const unsigned char**);
@@ -82,10 +82,14 @@ const unsigned char* ScalarBytes(const PlyScalarView& view, std::vector<unsigned
   const PlyStrided<T> values = view.As<T>();
   if (const T* data = values.data()) return reinterpret_cast<const unsigned char*>(data);
   copy.resize(values.size() * sizeof(T));
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const T value = values[i];
-    std::memcpy(copy.data() + i * sizeof(T), &value, sizeof(T));
-  }
+  constexpr std::size_t kChunk = 1 << 16;
+  ForEachPiece((values.size() + kChunk - 1) / kChunk, 0, [&](std::size_t c) {
+    const std::size_t end = std::min(values.size(), (c + 1) * kChunk);
+    for (std::size_t i = c * kChunk; i < end; ++i) {
+      const T value = values[i];
+      std::memcpy(copy.data() + i * sizeof(T), &value, sizeof(T));
+    }
+  });
   return copy.data();
 }
 
@@ -200,7 +204,11 @@ std::string Header(const PlyDocument& document, PlyFormat format) {
 bool WriteMapped(const std::string& header, const std::vector<ElementView>& elements, writing::BodyEncoding encoding,
                  std::FILE* out, unsigned threads) {
   std::uint64_t total = header.size();
-  for (const ElementView& element : elements) total += writing::BinaryBodyBytes(element);
+  std::vector<writing::BinaryLayout> layouts;
+  for (const ElementView& element : elements) {
+    layouts.push_back(writing::LayBinaryBody(element, threads));
+    total += layouts.back().Bytes();
+  }
   // Small files gain nothing.
   if (total < (std::uint64_t(1) << 22)) return false;
   if (std::fflush(out) != 0) return false;
@@ -222,9 +230,9 @@ bool WriteMapped(const std::string& header, const std::vector<ElementView>& elem
       unsigned char* at = static_cast<unsigned char*>(map) + start;
       std::memcpy(at, header.data(), header.size());
       at += header.size();
-      for (const ElementView& element : elements) {
-        writing::PutBinaryBody(element, encoding, at, threads);
-        at += writing::BinaryBodyBytes(element);
+      for (std::size_t e = 0; e < elements.size(); ++e) {
+        writing::PutBinaryBody(elements[e], layouts[e], encoding, at, threads);
+        at += layouts[e].Bytes();
       }
       ::munmap(map, length);
       done = ::fseeko(out, off_t(length), SEEK_SET) == 0;

@@ -132,11 +132,12 @@ bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FI
   const bool ascii = encoding == BODY_ASCII;
   const bool swap = !ascii && (encoding == BODY_BINARY_BIG_ENDIAN) != MachineIsBigEndian();
 
-  // Pieces of a fixed number of instances, about kPieceBytes each on
-  // average; a piece of long lists is larger, never beyond what its lists hold.
-  const std::uint64_t total = BytesBound(element, ascii, 0, element.count);
-  const std::uint64_t perPiece =
-      std::max<std::uint64_t>(1, element.count / std::max<std::uint64_t>(1, total / kPieceBytes));
+  // Pieces of a fixed number of instances, about kPieceBytes each as the
+  // first instances go; a piece of longer lists is larger, never beyond
+  // what its lists hold.
+  const std::uint64_t sample = std::min<std::uint64_t>(element.count, 1024);
+  const std::uint64_t sampleBytes = std::max<std::uint64_t>(1, BytesBound(element, ascii, 0, sample));
+  const std::uint64_t perPiece = std::max<std::uint64_t>(1, kPieceBytes * sample / sampleBytes);
   const std::uint64_t pieces = (element.count + perPiece - 1) / perPiece;
   if (threads == 0) threads = HardwareThreads();
   const std::uint64_t round = std::min<std::uint64_t>(pieces, std::uint64_t(threads) * 4);
@@ -167,28 +168,31 @@ bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FI
   return !std::ferror(out);
 }
 
-std::uint64_t BinaryBodyBytes(const ElementView& element) {
-  if (element.count == 0) return 0;
-  return BytesBound(element, false, 0, element.count);
+BinaryLayout LayBinaryBody(const ElementView& element, unsigned threads) {
+  BinaryLayout layout;
+  if (element.count == 0 || element.columns.empty()) return layout;
+  // Pieces of a fixed number of instances, about kPieceBytes each as the
+  // first instances go; each piece's bytes are counted on the threads.
+  const std::uint64_t sample = std::min<std::uint64_t>(element.count, 1024);
+  const std::uint64_t sampleBytes = std::max<std::uint64_t>(1, BytesBound(element, false, 0, sample));
+  layout.perPiece = std::max<std::uint64_t>(1, kPieceBytes * sample / sampleBytes);
+  const std::uint64_t pieces = (element.count + layout.perPiece - 1) / layout.perPiece;
+  layout.start.assign(pieces + 1, 0);
+  ForEachPiece(pieces, threads, [&](std::size_t p) {
+    const std::uint64_t first = p * layout.perPiece, last = std::min(element.count, first + layout.perPiece);
+    layout.start[p + 1] = BytesBound(element, false, first, last);
+  });
+  for (std::uint64_t p = 0; p < pieces; ++p) layout.start[p + 1] += layout.start[p];
+  return layout;
 }
 
-void PutBinaryBody(const ElementView& element, BodyEncoding encoding, unsigned char* at, unsigned threads) {
-  if (element.count == 0 || element.columns.empty()) return;
+void PutBinaryBody(const ElementView& element, const BinaryLayout& layout, BodyEncoding encoding, unsigned char* at,
+                   unsigned threads) {
+  if (layout.start.empty()) return;
   const bool swap = (encoding == BODY_BINARY_BIG_ENDIAN) != MachineIsBigEndian();
-  const std::uint64_t total = BytesBound(element, false, 0, element.count);
-  const std::uint64_t perPiece =
-      std::max<std::uint64_t>(1, element.count / std::max<std::uint64_t>(1, total / kPieceBytes));
-  const std::uint64_t pieces = (element.count + perPiece - 1) / perPiece;
-  // Where each piece starts: its bytes are known exactly.
-  std::vector<std::uint64_t> start(pieces + 1, 0);
-  ForEachPiece(pieces, threads, [&](std::size_t p) {
-    const std::uint64_t first = p * perPiece, last = std::min(element.count, first + perPiece);
-    start[p + 1] = BytesBound(element, false, first, last);
-  });
-  for (std::uint64_t p = 0; p < pieces; ++p) start[p + 1] += start[p];
-  ForEachPiece(pieces, threads, [&](std::size_t p) {
-    const std::uint64_t first = p * perPiece, last = std::min(element.count, first + perPiece);
-    PutBinary(element, swap, first, last, at + start[p]);
+  ForEachPiece(layout.start.size() - 1, threads, [&](std::size_t p) {
+    const std::uint64_t first = p * layout.perPiece, last = std::min(element.count, first + layout.perPiece);
+    PutBinary(element, swap, first, last, at + layout.start[p]);
   });
 }
 

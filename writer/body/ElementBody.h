@@ -76,11 +76,21 @@ bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FI
 bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads,
                       BodyRoom& room);
 
-// The bytes the element's body takes in binary.
-std::uint64_t BinaryBodyBytes(const ElementView& element);
-// Writes the element's binary body (BinaryBodyBytes of them) at `at`, in
-// the byte order of the binary `encoding`, on `threads` threads (0: all).
-void PutBinaryBody(const ElementView& element, BodyEncoding encoding, unsigned char* at, unsigned threads = 0);
+// Where the pieces of an element's binary body go: piece p holds instances
+// p * perPiece on, and its bytes start start[p] bytes into the body, which
+// takes Bytes() in all.
+struct BinaryLayout {
+  std::uint64_t perPiece = 1;
+  std::vector<std::uint64_t> start;
+  std::uint64_t Bytes() const { return start.empty() ? 0 : start.back(); }
+};
+// The layout of the element's binary body, its pieces counted on `threads`
+// threads (0: all).
+BinaryLayout LayBinaryBody(const ElementView& element, unsigned threads = 0);
+// Writes the element's binary body, laid out so, at `at`, in the byte order
+// of the binary `encoding`, on `threads` threads (0: all).
+void PutBinaryBody(const ElementView& element, const BinaryLayout& layout, BodyEncoding encoding, unsigned char* at,
+                   unsigned threads = 0);
 
 }  // namespace writing
 }  // namespace ostrel
