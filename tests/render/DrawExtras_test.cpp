@@ -7,6 +7,7 @@
 
 #include "DrawExtras.h"
 #include "RenderScenes.h"
+#include "support/LineStraightness.h"
 
 namespace {
 
@@ -38,28 +39,12 @@ TEST(DrawExtras, FacesAreDrawnFlatInTheirOwnColours) {
   EXPECT_TRUE(SameImage(RenderScene(scene.Scene(), Sized(200, 150), nullptr, &extras), plain));
 }
 
-// The rows a line of points covers, column by column: how far the middle of
-// each column's covered pixels lies from the straight line through them
-// (least squares), at most.
+// How far from straight the line of points drawn on the grey background is.
 double MostOffTheLine(const Image& image) {
-  std::vector<double> xs, ys;
-  for (std::int32_t x = 0; x < image.Width(); ++x) {
-    double sum = 0;
-    int n = 0;
-    for (std::int32_t y = 0; y < image.Height(); ++y)
-      if (Rgb(image, {x, y}) != kGrey) sum += y, ++n;
-    if (n) xs.push_back(x), ys.push_back(sum / n);
-  }
-  EXPECT_GT(xs.size(), 100u);
-  double mx = 0, my = 0;
-  for (std::size_t i = 0; i < xs.size(); ++i) mx += xs[i], my += ys[i];
-  mx /= double(xs.size()), my /= double(xs.size());
-  double sxy = 0, sxx = 0;
-  for (std::size_t i = 0; i < xs.size(); ++i) sxy += (xs[i] - mx) * (ys[i] - my), sxx += (xs[i] - mx) * (xs[i] - mx);
-  const double slope = sxy / sxx;
-  double most = 0;
-  for (std::size_t i = 0; i < xs.size(); ++i) most = std::max(most, std::fabs(ys[i] - (my + slope * (xs[i] - mx))));
-  return most;
+  const LineFit fit = FitLine(image.Width(), image.Height(),
+                              [&](std::int32_t x, std::int32_t y) { return Rgb(image, {x, y}) != kGrey; });
+  EXPECT_GT(fit.columns, 100u);
+  return fit.mostOff;
 }
 
 TEST(DrawExtras, PointsAboutADoubleCentreShowNoStairSteps) {
