@@ -90,8 +90,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     const pObject* object = scene.objects[i];
     if (!object || !object->vertices || object->vertices->CountItems() == 0) continue;
     const std::int32_t n = object->vertices->CountItems();
-    const pPoint3* points = extras.Local(*object) ? extras.localPoints.data() : object->vertices->GetItems();
-    meshes.push_back(MakeViewerMesh(*object, fit, threads, points,
+    const pPoint3* positions = extras.Local(*object) ? extras.localPoints.data() : object->vertices->GetItems();
+    meshes.push_back(MakeViewerMesh(*object, fit, threads, positions,
                                     extras.FaceColours(*object) ? extras.faceColours.data() : nullptr));
     const ViewerMesh& mesh = meshes.back();
     vertices += n;
@@ -117,7 +117,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
                ", \"diffuse\": " + Colour(material.colour2) + ", \"specular\": " + Colour(material.colour3) +
                ", \"factor\": " + Number(material.factor) +
                "},\n     \"pointCloud\": " + (mesh.pointCloud ? "true" : "false");
-    array("points", points, 3 * std::size_t(n), sizeof(float), "float32");
+    array("points", positions, 3 * std::size_t(n), sizeof(float), "float32");
     if (object->colours && object->colours->CountItems() >= n) {
       if (colourWords.empty()) colourWords = ColourWords(*object);
       std::vector<std::uint8_t> rgb(3 * std::size_t(n));
