@@ -108,14 +108,16 @@
     if (!indices || faceColours.length !== indices.length) throw new Error("faceColours: wrong count");
     const corners = indices.length;
     const flatPositions = new Float32Array(3 * corners), flatNormals = normals ? new Uint32Array(corners) : null;
+    const flatColours = new Uint8Array(3 * corners);
     for (let k = 0; k < corners; ++k) {
-      const v = indices[k];
+      const v = indices[k], t = 3 * Math.floor(k / 3);
       flatPositions.set(positions.subarray(3 * v, 3 * v + 3), 3 * k);
+      flatColours.set(faceColours.subarray(t, t + 3), 3 * k);
       if (flatNormals) flatNormals[k] = normals[v];
     }
     const sequence = new Uint32Array(corners);
     for (let k = 0; k < corners; ++k) sequence[k] = k;
-    return { positions: flatPositions, rgb: faceColours, normals: flatNormals, indices: sequence, flat: true };
+    return { positions: flatPositions, rgb: flatColours, normals: flatNormals, indices: sequence, flat: true };
   }
 
   // ---- GL ----
