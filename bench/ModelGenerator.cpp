@@ -308,6 +308,37 @@ void WriteMixed(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding)
   }
 }
 
+// A 3-D Gaussian-splatting file as its trainers write it: per splat the
+// position, a normal, the colour's spherical harmonics (3 + 45), opacity,
+// three scales and a rotation quaternion, all float, no faces.
+void WriteSplats(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding) {
+  std::string header = Header(shape, encoding);
+  header += "element vertex " + std::to_string(shape.vertices) + "\n";
+  header += "property float x\nproperty float y\nproperty float z\n";
+  header += "property float nx\nproperty float ny\nproperty float nz\n";
+  for (int i = 0; i < 3; ++i) header += "property float f_dc_" + std::to_string(i) + "\n";
+  for (int i = 0; i < 45; ++i) header += "property float f_rest_" + std::to_string(i) + "\n";
+  header += "property float opacity\n";
+  for (int i = 0; i < 3; ++i) header += "property float scale_" + std::to_string(i) + "\n";
+  for (int i = 0; i < 4; ++i) header += "property float rot_" + std::to_string(i) + "\n";
+  header += "end_header\n";
+  out.Text(header);
+  for (std::int32_t ring = 0; ring < shape.rings; ++ring) {
+    for (std::int32_t segment = 0; segment < shape.segments; ++segment) {
+      const TorusPoint point = PointAt(shape, ring, segment);
+      for (float value : point.position) out.Float(value);
+      for (int i = 0; i < 3; ++i) out.Float(0);
+      const float seed = float(Index(shape, ring, segment) % 1021) / 1021.0f;
+      for (int i = 0; i < 3; ++i) out.Float(point.normal[i] * 1.7f);
+      for (int i = 0; i < 45; ++i) out.Float(seed * float(i % 7 - 3) * 0.01f);
+      out.Float(seed * 8 - 4);
+      for (int i = 0; i < 3; ++i) out.Float(-4.5f + seed * float(i + 1));
+      out.Float(0.9f), out.Float(seed * 0.3f), out.Float(-0.2f), out.Float(0.1f);
+      out.EndInstance();
+    }
+  }
+}
+
 // The parameters a cached file must have been written from.
 std::string Describe(const ModelShape& shape, ModelEncoding encoding) {
   return "generator " + std::to_string(kGeneratorVersion) + " model " + ModelName(shape.kind) + " format " +
@@ -336,6 +367,8 @@ const char* ModelName(ModelKind kind) {
       return "quads";
     case MODEL_MIXED:
       return "mixed";
+    case MODEL_SPLATS:
+      return "splats";
   }
   return "";
 }
@@ -357,13 +390,13 @@ bool IsTriangleModel(ModelKind kind) { return kind == MODEL_TORUS || kind == MOD
 ModelShape ShapeModel(ModelKind kind, double scale) {
   ModelShape shape;
   shape.kind = kind;
-  const double base = IsTriangleModel(kind) ? 1000000.0 : 250000.0;
+  const double base = IsTriangleModel(kind) || kind == MODEL_SPLATS ? 1000000.0 : 250000.0;
   const double target = std::max(9.0, std::round(base * scale));
   // Two triangles per vertex must still be indexable by int32.
   if (!(target < 1e9)) throw std::invalid_argument("scale too large for int32 vertex indices");
   ChooseGrid(std::int64_t(target), shape.rings, shape.segments);
   shape.vertices = std::int64_t(shape.rings) * shape.segments;
-  shape.faces = IsTriangleModel(kind) ? 2 * shape.vertices : shape.vertices;
+  shape.faces = IsTriangleModel(kind) ? 2 * shape.vertices : kind == MODEL_SPLATS ? 0 : shape.vertices;
   if (kind == MODEL_MIXED) {
     shape.edges = shape.vertices;
     shape.materials = 4;
@@ -404,6 +437,9 @@ ModelFile ProvideModel(const std::string& directory, const ModelShape& shape, Mo
       break;
     case MODEL_MIXED:
       WriteMixed(out, shape, encoding);
+      break;
+    case MODEL_SPLATS:
+      WriteSplats(out, shape, encoding);
       break;
   }
   out.Close();

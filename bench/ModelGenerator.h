@@ -5,8 +5,9 @@
 #include <string>
 
 // torus: triangles, vertices with normals and colours; torus_xyz: the same
-// triangles, vertices of x y z only; quads and mixed: four-corner faces.
-enum ModelKind { MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED };
+// triangles, vertices of x y z only; quads and mixed: four-corner faces;
+// splats: a 3-D Gaussian-splatting file (62 floats a vertex, no faces).
+enum ModelKind { MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_SPLATS };
 enum ModelEncoding { ENCODING_ASCII, ENCODING_LITTLE_ENDIAN, ENCODING_BIG_ENDIAN };
 
 // What a model file holds. All models lie on a torus grid of rings x segments
@@ -36,7 +37,7 @@ const char* EncodingLabel(ModelEncoding encoding);
 bool IsTriangleModel(ModelKind kind);
 
 // The shape of a model at a size scale: 1 gives 1,000,000 vertices for the
-// two tori and 250,000 for the other two; the counts grow linearly with it.
+// two tori and the splats and 250,000 for the other two; the counts grow linearly with it.
 // Throws std::invalid_argument when the counts leave the int32 index range.
 ModelShape ShapeModel(ModelKind kind, double scale);
 

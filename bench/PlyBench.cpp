@@ -135,7 +135,7 @@ void PrintMeasured(const Row& row) {
 }
 
 bool ParseModel(const std::string& name, ModelKind& kind) {
-  for (ModelKind candidate : {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED}) {
+  for (ModelKind candidate : {MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_SPLATS}) {
     if (name == ModelName(candidate)) {
       kind = candidate;
       return true;
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   app.add_option("--runs", options.runs, "Rounds per model and encoding")
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
-  app.add_option("--models", options.models, "Models, comma-separated: torus, torus_xyz, quads, mixed")
+  app.add_option("--models", options.models, "Models, comma-separated: torus, torus_xyz, quads, mixed, splats")
       ->type_name("LIST")
       ->delimiter(',')
       ->capture_default_str();

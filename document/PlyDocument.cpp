@@ -42,7 +42,14 @@ const char* PlyTypeName(PlyType type) {
   return i < sizeof kTypes / sizeof kTypes[0] ? kTypes[i].name : "";
 }
 
-double PlyScalarView::Double(std::size_t i) const { return ValueToDouble(valueType, first + i * stride); }
+double PlyScalarView::Double(std::size_t i) const {
+  if (scale != 0) {
+    float onScale;
+    std::memcpy(&onScale, first + i * stride, sizeof onScale);
+    return double(std::lround(double(onScale) * double(scale)));
+  }
+  return ValueToDouble(valueType, first + i * stride);
+}
 
 std::vector<double> PlyScalarView::ToDouble() const {
   std::vector<double> all(count);
@@ -170,12 +177,15 @@ void PlyColumn::Hold(std::size_t n) {
   size = n;
 }
 
-void PlyColumn::ShareScalars(const unsigned char* first, std::size_t width, std::size_t stride, std::size_t n) {
+void PlyColumn::ShareScalars(const unsigned char* first, PlyType type, std::size_t stride, std::size_t n,
+                             float scale) {
   list = false;
   values.Release();
-  valueWidth = width;
+  valueWidth = PlyTypeSize(type);
   sharedFirst = first;
   sharedStride = stride;
+  sharedType = type;
+  sharedScale = scale;
   size = n;
 }
 
@@ -193,9 +203,27 @@ void PlyColumn::ShareList(const void* owner, const unsigned char* (*recordAt)(co
 void PlyColumn::Detach() {
   if (sharedFirst) {
     const unsigned char* first = sharedFirst;
+    const std::size_t stride = sharedStride;
+    const float scale = sharedScale;
+    const PlyType type = sharedType;
     const std::size_t n = size;
     StartScalars(valueWidth, n);
-    for (std::size_t i = 0; i < n; ++i) std::memcpy(ValueAt(i), first + i * sharedStride, valueWidth);
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char* to = ValueAt(i);
+      if (scale == 0) {
+        std::memcpy(to, first + i * stride, valueWidth);
+        continue;
+      }
+      float onScale;
+      std::memcpy(&onScale, first + i * stride, sizeof onScale);
+      const long value = std::lround(double(onScale) * double(scale));
+      switch (type) {
+        case PlyType::Char: { const auto v = std::int8_t(value); std::memcpy(to, &v, 1); break; }
+        case PlyType::UChar: { const auto v = std::uint8_t(value); std::memcpy(to, &v, 1); break; }
+        case PlyType::Short: { const auto v = std::int16_t(value); std::memcpy(to, &v, 2); break; }
+        default: { const auto v = std::uint16_t(value); std::memcpy(to, &v, 2); break; }
+      }
+    }
     Hold(n);
   } else if (sharedRecord) {
     const void* owner = sharedOwner;
@@ -259,9 +287,29 @@ PlyScalarView PlyDocument::Scalar(const std::string& element, const std::string&
   PlyScalarView view;
   std::size_t e = 0, p = 0;
   if (!Locate(*this, element, property, e, p, view.reason)) return view;
+  return Scalar(e, p);
+}
+
+PlyListView PlyDocument::List(const std::string& element, const std::string& property) const {
+  PlyListView view;
+  std::size_t e = 0, p = 0;
+  if (!Locate(*this, element, property, e, p, view.reason)) return view;
+  return List(e, p);
+}
+
+PlyScalarView PlyDocument::Scalar(std::size_t e, std::size_t p) const {
+  PlyScalarView view;
+  if (e >= elements.size() || p >= elements[e].properties.size()) {
+    view.reason = "no such property";
+    return view;
+  }
   const PlyPropertyInfo& info = elements[e].properties[p];
+  if (!info.kept) {
+    view.reason = elements[e].name + " " + info.name + ": " + info.notKept;
+    return view;
+  }
   if (info.isList) {
-    view.reason = element + " " + property + " is a list";
+    view.reason = elements[e].name + " " + info.name + " is a list";
     return view;
   }
   const PlyColumn& column = columns[e][p];
@@ -270,16 +318,23 @@ PlyScalarView PlyDocument::Scalar(const std::string& element, const std::string&
   view.shared = column.sharedFirst != nullptr;
   view.first = view.shared ? column.sharedFirst : column.values.Data();
   view.stride = view.shared ? column.sharedStride : column.valueWidth;
+  view.scale = view.shared ? column.sharedScale : 0;
   return view;
 }
 
-PlyListView PlyDocument::List(const std::string& element, const std::string& property) const {
+PlyListView PlyDocument::List(std::size_t e, std::size_t p) const {
   PlyListView view;
-  std::size_t e = 0, p = 0;
-  if (!Locate(*this, element, property, e, p, view.reason)) return view;
+  if (e >= elements.size() || p >= elements[e].properties.size()) {
+    view.reason = "no such property";
+    return view;
+  }
   const PlyPropertyInfo& info = elements[e].properties[p];
+  if (!info.kept) {
+    view.reason = elements[e].name + " " + info.name + ": " + info.notKept;
+    return view;
+  }
   if (!info.isList) {
-    view.reason = element + " " + property + " is not a list";
+    view.reason = elements[e].name + " " + info.name + " is not a list";
     return view;
   }
   const PlyColumn& column = columns[e][p];

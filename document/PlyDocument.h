@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -38,14 +40,22 @@ template <typename T>
 class PlyStrided {
 public:
   PlyStrided() = default;
-  PlyStrided(const unsigned char* firstValue, std::size_t values, std::size_t bytesApart)
-      : first(firstValue), count(values), step(bytesApart) {}
+  PlyStrided(const unsigned char* firstValue, std::size_t values, std::size_t bytesApart, float fromScene = 0)
+      : first(firstValue), count(values), step(bytesApart), scale(fromScene) {}
 
   std::size_t size() const { return count; }
   bool empty() const { return count == 0; }
   std::size_t stride() const { return step; }
   // Value i, for i < size().
   T operator[](std::size_t i) const {
+    if constexpr (std::is_integral<T>::value) {
+      // An integer colour component the scene holds on its 0..1 scale.
+      if (scale != 0) {
+        float onScale;
+        std::memcpy(&onScale, first + i * step, sizeof onScale);
+        return T(std::lround(double(onScale) * double(scale)));
+      }
+    }
     T value;
     std::memcpy(&value, first + i * step, sizeof value);
     return value;
@@ -53,13 +63,16 @@ public:
   // The values as one array when they lie side by side; null when they do
   // not (a column shared with the scene's points) or when there are none.
   const T* data() const {
-    return count > 0 && step == sizeof(T) ? reinterpret_cast<const T*>(static_cast<const void*>(first)) : nullptr;
+    return count > 0 && step == sizeof(T) && scale == 0
+               ? reinterpret_cast<const T*>(static_cast<const void*>(first))
+               : nullptr;
   }
 
 private:
   const unsigned char* first = nullptr;
   std::size_t count = 0;
   std::size_t step = 0;
+  float scale = 0;  // nonzero: the scene's float times this, rounded, is the value
 };
 
 // A comment or obj_info line of the header.
@@ -86,6 +99,9 @@ struct PlyPropertyInfo {
   // (for PlyDocument's views).
   bool kept = false;
   std::string notKept;
+  // Whether the scene the reader made takes its values (a coordinate, an
+  // attribute, a face's indices).
+  bool sceneUses = false;
 };
 
 // One element, as declared and as read.
@@ -110,7 +126,7 @@ public:
   // The values in the column's own type; empty when T is not that type.
   template <typename T>
   PlyStrided<T> As() const {
-    return PlyTypeOf<T>() == valueType ? PlyStrided<T>(first, count, stride) : PlyStrided<T>();
+    return PlyTypeOf<T>() == valueType ? PlyStrided<T>(first, count, stride, scale) : PlyStrided<T>();
   }
   // Value i converted to double (exactly: every PLY type converts without
   // loss), for i < size().
@@ -126,6 +142,7 @@ private:
   const unsigned char* first = nullptr;
   std::size_t count = 0;
   std::size_t stride = 0;
+  float scale = 0;
   bool shared = false;
 };
 
@@ -214,10 +231,11 @@ public:
   // Holds `n` instances: for scalars the first n values written; for lists
   // the first n instances added (instances added behind them are dropped).
   void Hold(std::size_t n);
-  // Views the scene's storage instead: `n` values of `width` bytes `stride`
-  // bytes apart from `first`, or for a list `n` records, each an int32
+  // Views the scene's storage instead: `n` values of `type` `stride` bytes
+  // apart from `first` (with `scale` nonzero, floats that times `scale`
+  // round to the integer values), or for a list `n` records, each an int32
   // count directly followed by its items, found by `recordAt(owner, i)`.
-  void ShareScalars(const unsigned char* first, std::size_t width, std::size_t stride, std::size_t n);
+  void ShareScalars(const unsigned char* first, PlyType type, std::size_t stride, std::size_t n, float scale = 0);
   void ShareList(const void* owner, const unsigned char* (*recordAt)(const void*, std::size_t),
                  std::size_t itemWidth, std::size_t n);
   // Copies shared values into storage of the column's own (before the scene
@@ -241,6 +259,8 @@ private:
   PlyBytes offsets;            // a list's size + 1 offsets, std::uint64_t each
   const unsigned char* sharedFirst = nullptr;
   std::size_t sharedStride = 0;
+  PlyType sharedType = PlyType::None;
+  float sharedScale = 0;
   const void* sharedOwner = nullptr;
   const unsigned char* (*sharedRecord)(const void*, std::size_t) = nullptr;
 };
@@ -281,6 +301,10 @@ public:
   // Typed access by name (the element's first property of that name).
   PlyScalarView Scalar(const std::string& element, const std::string& property) const;
   PlyListView List(const std::string& element, const std::string& property) const;
+  // The same by position: property `property` of element `element`, as
+  // Elements() lists them (for properties that share a name).
+  PlyScalarView Scalar(std::size_t element, std::size_t property) const;
+  PlyListView List(std::size_t element, std::size_t property) const;
 
   // Building. Each returns "" or why nothing was added (a name already
   // used, a length other than the element's count, a type of None).

@@ -1,4 +1,5 @@
 // Header reader - the header grammar and its format, element and property line handlers.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -151,7 +152,8 @@ void ParserPly::KeepHeaderLine(ostrel::PlyHeaderLine::Kind kind) {
     char chunk[256];
     std::uint64_t at = input->Position();
     for (;;) {
-      const std::size_t n = input->ReadAt(at, chunk, sizeof chunk);
+      const std::uint64_t left = input->Size() > at ? input->Size() - at : 0;
+      const std::size_t n = input->ReadAt(at, chunk, std::size_t(std::min<std::uint64_t>(sizeof chunk, left)));
       const char* end = static_cast<const char*>(std::memchr(chunk, '\n', n));
       line.text.append(chunk, end ? std::size_t(end - chunk) : n);
       if (end || n < sizeof chunk) break;

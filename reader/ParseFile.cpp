@@ -53,6 +53,7 @@ std::int32_t ParserPly::ParseFile() {
   }
 
   CorvelParser::Output(*output, scene, kSummaryFlags);
+  OutputKept();
   scene->document = document;
 
   // A scene the host left in `result` is released, so that parsing again

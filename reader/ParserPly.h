@@ -11,7 +11,7 @@
 #include "CorvelPtrArray.h"
 #include "KAVbinParser.h"
 #include "KAVlexemeTable.h"
-#include "body/BodyBudget.h"
+#include "body/plan/BodyBudget.h"
 #include "header/PlyTokens.h"
 #include "PlyDocument.h"
 
@@ -303,8 +303,9 @@ private:
   // The element's place in the element list; -1 when it is not there.
   std::int32_t ElementIndex(const plyElement& element) const;
   // Copies the document's columns that view the scene's storage into their
-  // own, before a later element of the same kind replaces that storage.
-  void DetachSharedColumns();
+  // own, before a later element of the same kind replaces that storage: the
+  // points' (scalars) or the faces' (lists).
+  void DetachSharedColumns(bool lists);
   // Runs `read`, one step of an instance on the general path, and tells the
   // element's columns the input it took, when the step has a column.
   template <typename Read>
@@ -316,6 +317,9 @@ private:
   // word that ends at the very end of the input is read in full.
   bool InputCut() const { return Eof() && (format != TOKEN_ASCII || tokenLength == 0); }
 
+  // The lines behind the summary that say what the document keeps: the
+  // properties the scene takes, then those held beside it, when any are.
+  void OutputKept();
   // Keeps the comment or obj_info line whose keyword was just read in the
   // document: the rest of its line, read where it lies without consuming it.
   void KeepHeaderLine(ostrel::PlyHeaderLine::Kind kind);

@@ -266,6 +266,9 @@ std::uint64_t KAVbinBufferedInput::SkipBytes(std::uint64_t n) {
         return passed;
       }
       windowEnd += seekable;
+      // The window is empty from here: its bytes lie before the seek, and
+      // WindowAt must not take them for those behind it.
+      cur = end = storage;
       passed += seekable;
       remaining -= seekable;
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DocumentBits.h"
 #include "ScratchFileTest.h"
 #include "pScene.h"
 #include "support/CapturedStdout.h"
@@ -158,11 +159,13 @@ struct Result {
   std::string echo, printed, incomplete;
   std::uint64_t visits = 0;
   std::vector<std::uint32_t> scene;
+  std::string document;        // DocumentBits of the scene's document
   std::int64_t onThreads = 0;  // not compared: how many instances the pieces took
 
   bool operator==(const Result& other) const {
     return status == other.status && echo == other.echo && printed == other.printed &&
-           incomplete == other.incomplete && visits == other.visits && scene == other.scene;
+           incomplete == other.incomplete && visits == other.visits && scene == other.scene &&
+           document == other.document;
   }
 };
 
@@ -206,6 +209,7 @@ protected:
     result.visits = in.reader.Budget().Visits();
     result.onThreads = in.reader.InstancesOnThreads();
     if (const auto* scene = static_cast<const pScene*>(in.reader.result)) {
+      result.document = DocumentBits(scene->document.get());
       const pObject& object = *scene->objects[0];
       Fold<pPoint3>(object.vertices, result.scene);
       Fold(object.normals, result.scene);

@@ -273,6 +273,36 @@ TEST_P(ElementReaders, StorageIsSizedExactlyForACompleteFile) {
   EXPECT_EQ(in.Main().faces.CountItems(), 2);
 }
 
+// In binary data a property whose type word names no type is passed over by
+// its type's size: 16 bytes for a word that is an identifier, 32 for a
+// number, under an attribute's name too; only a coordinate of such a type
+// reads nothing.
+TEST(ElementReadersBinary, AnAttributeOfATypeThatNamesNoneIsPassedOverByItsSize) {
+  for (PlyEncoding encoding : {PlyEncoding::BigEndian, PlyEncoding::LittleEndian}) {
+    SCOPED_TRACE(int(encoding));
+    PlyWriter file(encoding);
+    file.Declare("element vertex 2")
+        .Declare("property float x")
+        .Declare("property flo t")
+        .Declare("property float y")
+        .Declare("property flo nz")
+        .Declare("property 12 nx")
+        .Declare("property float z")
+        .Declare("property flo other")
+        .Declare("property flo x");
+    for (float base : {1.0f, 4.0f}) {
+      file.Put("float", base).Raw(std::string(16, '\x7f'));
+      file.Put("float", base + 1).Raw(std::string(16, '\x01')).Raw(std::string(32, '\x02'));
+      file.Put("float", base + 2).Raw(std::string(16, '\x03'));
+    }
+    SceneReader in(file.Bytes());
+    EXPECT_EQ(in.Points(), (Points{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(in.Main().normals, nullptr);
+    EXPECT_EQ(in.Main().texCoords, nullptr);
+    EXPECT_TRUE(in.Warnings().empty());
+  }
+}
+
 TEST(ElementReadersAscii, AnIndexThatSpellsNoNumberIsZero) {
   PlyWriter file(PlyEncoding::Ascii);
   file.Declare("element face 1").Declare("property list uchar int vertex_indices");

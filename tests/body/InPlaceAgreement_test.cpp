@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DocumentBits.h"
 #include "ScratchFileTest.h"
 #include "pScene.h"
 #include "support/CapturedStdout.h"
@@ -347,6 +348,7 @@ struct Outcome {
   std::int32_t colourPrecision = -1;
   bool colourAlpha = false;
   std::vector<std::vector<std::int32_t>> faces;
+  std::string document;  // DocumentBits of the scene's document
 };
 
 std::uint32_t Bits(float value) {
@@ -393,6 +395,7 @@ protected:
     outcome.echo = in.Echo();
     outcome.incomplete = in.reader.Incomplete();
     if (const auto* scene = static_cast<const pScene*>(in.reader.result)) {
+      outcome.document = DocumentBits(scene->document.get());
       const pObject& object = *scene->objects[0];
       for (std::int32_t i = 0; i < object.vertices->CountItems(); ++i) {
         const pPoint3& point = (*object.vertices)[i];
@@ -432,6 +435,7 @@ protected:
     EXPECT_EQ(got.colourPrecision, expected.colourPrecision);
     EXPECT_EQ(got.colourAlpha, expected.colourAlpha);
     EXPECT_EQ(got.faces, expected.faces);
+    EXPECT_EQ(got.document, expected.document);
   }
 
 };

@@ -77,9 +77,11 @@ const Reproducer kReproducers[] = {
     {"a strip element: its index list among values that read nothing", kBinary, "tristrips",
      "property element q", kProperties, "property list uchar int vertex_indices", nullptr, "uchar", 0, 0, 0,
      0},
+    // (A type word that is an identifier or a number is passed over by its
+    // size, under an attribute's name too: a keyword's code reads nothing.)
     {"a vertex element of attributes of a type word that names no type, then one byte", kBinary, "vertex",
-     "property element nx", kProperties, "property foo red", "property uchar x", "uchar", 1, kInstances, 0,
-     0},
+     "property element nx", kProperties, "property element red", "property uchar x", "uchar", 1, kInstances,
+     0, 0},
     // Each list coordinate is refused once, not once per instance.
     {"a vertex element of list coordinates and one value", kAll, "vertex", "property list uchar float x",
      kProperties / 10, nullptr, "property float y", "float", 1, kInstances, 0, kProperties / 10},

@@ -36,6 +36,32 @@ TEST(ReadPlyFile, EchoesToTheCallersStreamAsOstrelPrints) {
   EXPECT_EQ(echo.Text(), CubeEcho("ascii", "cube.ply"));
 }
 
+// The document comes with the scene: the same one, in the result and in the
+// scene; the options keep only what is asked for.
+TEST(ReadPly, HandsOverTheDocumentWithTheSceneAndKeepsWhatIsAsked) {
+  PlyReadResult all = ReadPlyFile(Example("pyramid.ply"));
+  ASSERT_EQ(all.status, PLY_READ_OK);
+  ASSERT_NE(all.document, nullptr);
+  EXPECT_EQ(all.document, all.scene->document);
+  const auto red = all.document->Scalar("vertex", "red");
+  ASSERT_TRUE(red.ok()) << red.error();
+  EXPECT_EQ(red.type(), ostrel::PlyType::UChar);
+  EXPECT_EQ(red.size(), std::size_t(all.scene->objects[0]->vertices->CountItems()));
+
+  ostrel::PlyReadOptions options;
+  options.requests = {{"vertex", {"x"}}};
+  PlyReadResult some = ostrel::ReadPly(Example("pyramid.ply"), options);
+  ASSERT_EQ(some.status, PLY_READ_OK);
+  ASSERT_NE(some.document, nullptr);
+  EXPECT_TRUE(some.document->Scalar("vertex", "x").ok());
+  EXPECT_EQ(some.document->Scalar("vertex", "red").error(), "vertex red: not requested");
+  EXPECT_EQ(some.scene->objects[0]->faces.CountItems(), all.scene->objects[0]->faces.CountItems());
+  // The document outlives the scene once detached.
+  const ostrel::PlyDocument copy = some.document->Detached();
+  some.scene.reset();
+  EXPECT_EQ(copy.Scalar("vertex", "x").size(), red.size());
+}
+
 // The pyramid's normals and uchar colours come with the scene, one per vertex.
 TEST(ReadPlyFile, KeepsTheVertexAttributes) {
   PlyReadResult read = ReadPlyFile(Example("pyramid.ply"));

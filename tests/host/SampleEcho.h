@@ -7,7 +7,8 @@
 inline std::string Example(const std::string& name) { return std::string(PLY_EXAMPLES_DIR) + "/" + name; }
 
 // Everything ostrel prints on standard output for the unit cube of
-// examples/cube.ply in any encoding: `format` is the echoed format words,
+// examples/cube.ply in any encoding (the summary, then what of the file the
+// scene takes): `format` is the echoed format words,
 // `scene` the file's name without its directory.
 inline std::string CubeEcho(const std::string& format, const std::string& scene) {
   return "format: " + format +
@@ -28,5 +29,6 @@ inline std::string CubeEcho(const std::string& format, const std::string& scene)
          "factor 40\n"
          "light \"directional light 1\": direction (-0.5, 0.5, 0.8) colour1 (0.2, 0.2, 0.2) colour2 (1, 1, 1) "
          "colour3 (1, 1, 1)\n"
-         "bounds (0, 0, 0) to (1, 1, 1), centre (0.5, 0.5, 0.5), scale 1.1547\n";
+         "bounds (0, 0, 0) to (1, 1, 1), centre (0.5, 0.5, 0.5), scale 1.1547\n"
+         "scene from file: vertex x y z; face vertex_indices\n";
 }

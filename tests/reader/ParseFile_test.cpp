@@ -86,7 +86,8 @@ TEST(ParseFile, HeaderWithoutElementsGivesTheDefaultSceneAndItsSummary) {
             "colour3 (0.4, 0.4, 0.4) factor 40\n"
             "light \"directional light 1\": direction (-0.5, 0.5, 0.8) colour1 (0.2, 0.2, 0.2) "
             "colour2 (1, 1, 1) colour3 (1, 1, 1)\n"
-            "bounds: empty\n");
+            "bounds: empty\n"
+            "scene from file: nothing\n");
 }
 
 class ParseFileModel : public testing::TestWithParam<PlyEncoding> {};
@@ -117,8 +118,11 @@ TEST_P(ParseFileModel, BodyIsReadPreparedAndSummarisedAfterTheHeader) {
       "scene \"memory.ply\": colour (0.5, 0.5, 0.5)\n"
       "object \"main\": 3 vertices, 2 faces (2 triangles, 0 quads, 0 other), 1 face refers to missing vertices\n";
   EXPECT_NE(echo.find("  list, count:uchar, vertex_indices:int32\n" + summary), std::string::npos) << echo;
-  EXPECT_EQ(echo.substr(echo.rfind('\n', echo.size() - 2) + 1),
-            "bounds (1000, -500, 3) to (1002, -500, 7), centre (1001, -500, 5), scale 0.447214\n");
+  // The summary ends with the bounds; what of the file the scene takes follows it.
+  EXPECT_NE(echo.find("bounds (1000, -500, 3) to (1002, -500, 7), centre (1001, -500, 5), scale 0.447214\n"
+                      "scene from file: vertex x y z; face vertex_indices\n"),
+            std::string::npos)
+      << echo;
 }
 
 TEST_P(ParseFileModel, SilencedOutputPrintsNothingAndGivesTheSameScene) {

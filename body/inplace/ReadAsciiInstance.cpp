@@ -1,0 +1,60 @@
+// Body reader - runs of ASCII vertex and face instances read where they lie in the input's window.
+#include "inplace/AsciiInstance.h"
+#include "inplace/AsciiWords.h"
+#include "plan/ElementPlan.h"
+#include "elements/VertexArrays.h"
+#include "header/plyElement.h"
+#include "reader/ParserPly.h"
+#include "plan/ColumnFill.h"
+
+void ParserPly::TakeWords(const AsciiWords& words) {
+  input->Advance(std::size_t(words.Position() - input->Data()));
+  tokenLength = words.LastLength();
+  tokenEnd = words.LastEnd();
+}
+
+std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays,
+                                          std::int32_t instances) {
+  if (!plan.scalars || !inPlaceInput) return 0;
+  const std::int32_t onThreads = ReadAsciiVerticesOnThreads(plan, arrays, instances);
+  std::int32_t done = onThreads;
+  AsciiWords words(*inPlaceInput);
+  AsciiWords taken = words;  // behind the last instance read in full
+  const PlanStep* const first = plan.steps.data();
+  const PlanStep* const last = first + plan.steps.size();
+  // Every step fills its slot in each instance read in full, and no other
+  // slot is written: one record serves the whole run.
+  VertexRecord vertex;
+  for (const char* start = words.Position(); done < instances && ReadAsciiVertex(words, first, last, vertex);
+       ++done, start = words.Position()) {
+    if (columnFill) columnFill->Ascii(columnFill->base + std::size_t(done), start, words.Position());
+    arrays.Add(vertex);
+    taken = words;
+  }
+  // The threads took the words of what they read.
+  if (onThreads == 0 || done > onThreads) TakeWords(taken);
+  return done;
+}
+
+std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
+                                       std::uint64_t& indicesRead) {
+  if (!plan.oneList || !inPlaceInput) return 0;
+  const std::int32_t onThreads = ReadAsciiFacesOnThreads(plan, faces, instances, indicesRead);
+  std::int32_t done = onThreads;
+  AsciiWords words(*inPlaceInput);
+  AsciiWords taken = words;  // behind the last instance read in full
+  std::int32_t indices[kShortList];
+  std::int32_t n;
+  for (const char* start = words.Position(); done < instances && ReadAsciiFace(words, plan, indices, n);
+       ++done, start = words.Position()) {
+    if (columnFill) columnFill->Ascii(columnFill->base + std::size_t(done), start, words.Position());
+    if (n >= 0) {
+      indicesRead += std::uint64_t(n);
+      if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);
+    }
+    taken = words;
+  }
+  // The threads took the words of what they read.
+  if (onThreads == 0 || done > onThreads) TakeWords(taken);
+  return done;
+}

@@ -1,0 +1,272 @@
+// Body reader - the document columns an element's plan fills, and the one decoding of values into them.
+#include "plan/ColumnFill.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+
+#include "values/Int32Conversion.h"
+#include "values/ReadBinaryValue.h"
+#include "plan/SizeGroup.h"
+#include "header/IsSpace.h"
+#include "header/NumberScan.h"
+#include "header/plyElement.h"
+
+namespace {
+
+// Whether the read keeps the property, by the reader's requests.
+bool Wanted(const std::vector<ostrel::PlyRequest>& requests, const std::string& element, const std::string& name) {
+  if (requests.empty()) return true;
+  for (const ostrel::PlyRequest& request : requests) {
+    if (request.element != element) continue;
+    if (request.properties.empty()) return true;
+    for (const std::string& property : request.properties)
+      if (property == name) return true;
+  }
+  return false;
+}
+
+// Bytes of one value in machine byte order from the file's.
+inline void CopyValue(unsigned char* to, const char* from, std::size_t width, bool swap) {
+  if (!swap || width == 1) {
+    std::memcpy(to, from, width);
+    return;
+  }
+  for (std::size_t b = 0; b < width; ++b) to[b] = static_cast<unsigned char>(from[width - 1 - b]);
+}
+
+// The next word of [p, end): its first byte, and `p` left behind it.
+inline const char* NextWord(const char*& p, const char* end, const char*& wordEnd) {
+  while (p < end && IsSpace(*p)) ++p;
+  const char* word = p;
+  while (p < end && !IsSpace(*p)) ++p;
+  wordEnd = p;
+  return word;
+}
+
+// A word as the word reads keep it: at most kTokenCapacity bytes.
+struct Word {
+  char text[ParserPly::kTokenCapacity + 1];
+  std::size_t length;
+  Word(const char* begin, const char* end) {
+    length = std::min<std::size_t>(std::size_t(end - begin), ParserPly::kTokenCapacity);
+    std::memcpy(text, begin, length);
+    text[length] = 0;
+  }
+};
+
+template <typename T>
+void Put(unsigned char* to, T value) {
+  std::memcpy(to, &value, sizeof value);
+}
+
+// An integer word as "%d" reads its leading digits, without its 32-bit
+// limit, brought into the type's range; a word without digits is 0.
+template <typename T>
+T IntegerWord(const Word& word) {
+  const char* p = word.text;
+  const char* const end = word.text + word.length;
+  if (p < end && *p == '+') ++p;
+  long long value = 0;
+  if (std::from_chars(p, end, value).ec != std::errc()) value = 0;
+  if (value < (long long)(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (value > (long long)(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return T(value);
+}
+
+// One ASCII value of the type at `to`: floating-point types scan as a
+// correctly rounded double (a float rounds once from it, as the scene's
+// values do), integers as above; a word that spells no number is 0.
+void AsciiValue(std::int32_t type, const Word& word, unsigned char* to) {
+  double real = 0;
+  switch (type) {
+    case TOKEN_FLOAT:
+      if (!ScanDouble(word.text, word.text + word.length, real)) real = 0;
+      Put(to, float(real));
+      break;
+    case TOKEN_DOUBLE:
+      if (!ScanDouble(word.text, word.text + word.length, real)) real = 0;
+      Put(to, real);
+      break;
+    case TOKEN_CHAR: Put(to, IntegerWord<std::int8_t>(word)); break;
+    case TOKEN_UCHAR: Put(to, IntegerWord<std::uint8_t>(word)); break;
+    case TOKEN_SHORT: Put(to, IntegerWord<std::int16_t>(word)); break;
+    case TOKEN_USHORT: Put(to, IntegerWord<std::uint16_t>(word)); break;
+    case TOKEN_INT: Put(to, IntegerWord<std::int32_t>(word)); break;
+    case TOKEN_UINT: Put(to, IntegerWord<std::uint32_t>(word)); break;
+    default: break;
+  }
+}
+
+// A list's count word as the reads take it (ParserPly::ReadValue).
+std::int32_t AsciiCount(std::int32_t type, const Word& word) {
+  if (type == TOKEN_FLOAT || type == TOKEN_DOUBLE) {
+    double real;
+    return ScanDouble(word.text, word.text + word.length, real) ? TruncateToInt32(real) : 0;
+  }
+  std::int32_t count = 0;
+  return ScanInt32(word.text, count) ? count : 0;
+}
+
+}  // namespace
+
+ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan& elementPlan, std::int32_t room,
+                       const std::function<bool(const PlanStep&)>& shared)
+    : info(nullptr), columns(nullptr), plan(elementPlan), binary(reader.format != TOKEN_ASCII),
+      swap(reader.InputSwapsBytes()), room(room > 0 ? std::size_t(room) : 0) {
+  ostrel::PlyDocument* document = reader.document.get();
+  if (!document || !reader.elements || elementIndex < 0 || std::size_t(elementIndex) >= document->Elements().size() ||
+      elementIndex >= reader.elements->CountItems())
+    return;
+  const ParserPly::plyElement* record = (*reader.elements)[elementIndex];
+  info = &document->MutableElements()[std::size_t(elementIndex)];
+  // A document that was not made with this element list has nothing to fill.
+  if (info->name != record->name || info->properties.size() != std::size_t(record->properties.CountItems())) {
+    info = nullptr;
+    return;
+  }
+  columns = &document->Columns()[std::size_t(elementIndex)];
+  columns->resize(info->properties.size());
+  // What is not kept says why; a property with no step reads no data.
+  std::vector<bool> keep(info->properties.size());
+  for (std::size_t p = 0; p < keep.size(); ++p) {
+    ostrel::PlyPropertyInfo& property = info->properties[p];
+    property.kept = false;
+    const bool typed = property.type != ostrel::PlyType::None &&
+                       (!property.isList || property.countType != ostrel::PlyType::None);
+    property.notKept = !Wanted(reader.Requests(), info->name, property.name) ? "not requested"
+                       : !typed ? "its type word names no type"
+                                : "its data is not read";
+    keep[p] = property.notKept == "its data is not read";
+  }
+  element = record;
+  for (PlanStep& step : plan.steps) {
+    step.column = -1;
+    const std::int32_t p = PropertyOf(step);
+    if (p < 0) continue;
+    ostrel::PlyPropertyInfo& property = info->properties[std::size_t(p)];
+    if (std::size_t(p) >= keep.size() || !keep[std::size_t(p)]) continue;
+    property.kept = true;
+    property.notKept.clear();
+    property.sceneUses = step.action != StepAction::Skip;
+    if (shared(step)) continue;
+    step.column = p;
+    ostrel::PlyColumn& column = Column(p);
+    const std::size_t width = ostrel::PlyTypeSize(property.type);
+    if (property.isList) {
+      column.StartList(width, std::size_t(room) , 0);
+      ++ownLists;
+    } else {
+      column.StartScalars(width, std::size_t(room));
+    }
+    ++own;
+  }
+}
+
+std::int32_t ColumnFill::PropertyOf(const PlanStep& step) const {
+  if (!element) return -1;
+  for (std::int32_t p = 0; p < element->properties.CountItems(); ++p)
+    if (element->properties[p] == step.property) return p;
+  return -1;
+}
+
+std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available) {
+  const plyProperty& property = *step.property;
+  if (!property.IsList()) {
+    const std::size_t width = std::size_t(ReadWidth(property.type));
+    if (step.column >= 0) {
+      unsigned char* to = Column(step.column).ValueAt(index);
+      // A skip that ran past the end of the input leaves a value without
+      // its bytes: 0.
+      if (available >= width)
+        CopyValue(to, at, width, swap);
+      else
+        std::memset(to, 0, width);
+    }
+    return std::size_t(step.width);
+  }
+  const std::size_t countWidth = std::size_t(ReadWidth(property.countType));
+  const std::size_t itemWidth = std::size_t(ReadWidth(property.type));
+  std::int32_t n = 0;
+  if (available >= countWidth) binary_value::Decode(property.countType, at, swap, n);
+  // Only the items the input holds: a skip may have run past its end.
+  std::size_t items = n > 0 ? std::size_t(n) : 0;
+  if (available < countWidth + items * itemWidth)
+    items = available > countWidth && itemWidth > 0 ? (available - countWidth) / itemWidth : 0;
+  if (step.column >= 0) {
+    ostrel::PlyColumn& column = Column(step.column);
+    unsigned char* to = column.AddItems(items);
+    const char* from = at + countWidth;
+    if (items == 0) {
+    } else if (!swap || itemWidth == 1)
+      std::memcpy(to, from, items * itemWidth);
+    else
+      for (std::size_t k = 0; k < items; ++k) CopyValue(to + k * itemWidth, from + k * itemWidth, itemWidth, swap);
+    column.EndItems(items);
+  }
+  return countWidth + items * itemWidth;
+}
+
+void ColumnFill::Binary(std::size_t index, const char* data) {
+  if (index >= room) return;
+  // The caller walked the instance: every byte of it is there.
+  for (const PlanStep& step : plan.steps) data += BinaryStep(step, index, data, SIZE_MAX);
+}
+
+const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end) {
+  const plyProperty& property = *step.property;
+  const char* wordEnd;
+  const char* word = NextWord(p, end, wordEnd);
+  if (!property.IsList()) {
+    if (step.column >= 0) AsciiValue(property.type, Word(word, wordEnd), Column(step.column).ValueAt(index));
+    return p;
+  }
+  const std::int32_t n = AsciiCount(property.countType, Word(word, wordEnd));
+  // No more items than the words the span can hold, whatever the count says.
+  const std::size_t items = std::min<std::size_t>(n > 0 ? std::size_t(n) : 0, std::size_t(end - p) / 2 + 1);
+  if (step.column < 0) {
+    for (std::size_t k = 0; k < items; ++k) NextWord(p, end, wordEnd);
+    return p;
+  }
+  ostrel::PlyColumn& column = Column(step.column);
+  const std::size_t width = ostrel::PlyTypeSize(info->properties[std::size_t(step.column)].type);
+  unsigned char* to = column.AddItems(items);
+  for (std::size_t k = 0; k < items; ++k) {
+    word = NextWord(p, end, wordEnd);
+    AsciiValue(property.type, Word(word, wordEnd), to + k * width);
+  }
+  column.EndItems(items);
+  return p;
+}
+
+void ColumnFill::Ascii(std::size_t index, const char* begin, const char* end) {
+  if (index >= room) return;
+  for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end);
+}
+
+void ColumnFill::Took(std::size_t index, const KAVbinBufferedInput& input) {
+  if (index >= room) {
+    marks.clear();
+    return;
+  }
+  for (const Span& span : marks) {
+    const std::size_t n = std::size_t(span.end - span.start);
+    if (buffer.size() < n) buffer.resize(n);
+    const std::size_t got = input.ReadAt(span.start, buffer.data(), n);
+    if (binary) {
+      BinaryStep(*span.step, index, buffer.data(), got);
+    } else {
+      AsciiStep(*span.step, index, buffer.data(), buffer.data() + got);
+    }
+  }
+  marks.clear();
+}
+
+void ColumnFill::Finish(std::int64_t read) {
+  if (!info) return;
+  info->read = read;
+  for (const PlanStep& step : plan.steps)
+    if (step.column >= 0) Column(step.column).Hold(std::size_t(read));
+}

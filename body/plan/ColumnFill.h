@@ -1,0 +1,125 @@
+// Body reader - the document columns an element's plan fills, and the one decoding of values into them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plan/ElementPlan.h"
+#include "KAVbinBufferedInput.h"
+#include "PlyDocument.h"
+#include "reader/ParserPly.h"
+
+// Gives each step of an element's plan its place in the document: a column
+// of its own (the step's `column`), a column that views the scene's storage
+// (filled by the scene's reading, shared once the element is read), or
+// none (not asked for, or no data). Every reading strategy hands its
+// instances here in the form it has them: a whole binary instance where its
+// bytes lie, the words of an ASCII instance, or, on the general path, the
+// input spans its column steps took. A new kind of property is decoded here
+// and nowhere else.
+class ColumnFill {
+public:
+  // `shared(step)`: the scene's reading keeps this step's values as they
+  // are in the file, and the reader will share them (ShareScalars or
+  // ShareList once the element is read). `room`: instances to make room
+  // for, as the scene's storage is sized. Throws std::bad_alloc when a
+  // column's room cannot be allocated: the file then fails as out of memory.
+  ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan& plan, std::int32_t room,
+             const std::function<bool(const PlanStep&)>& shared);
+  ColumnFill(const ColumnFill&) = delete;
+  ColumnFill& operator=(const ColumnFill&) = delete;
+
+  // The index in the element of the instance a reader's call starts at;
+  // set by the element reader before each call of a reading strategy.
+  std::size_t base = 0;
+
+  // Whether any step has a column of its own to fill.
+  bool Any() const { return own > 0; }
+  // Whether instances may be filled from several threads at once, each
+  // instance by one: no column of its own is a list.
+  bool OnThreads() const { return ownLists == 0; }
+
+  // The whole binary instance `index` at `data` (the caller walked it: its
+  // bytes are all there).
+  void Binary(std::size_t index, const char* data);
+  // The words of ASCII instance `index`, [begin, end); each step takes what
+  // the word reads take (a list its count word and that many item words).
+  void Ascii(std::size_t index, const char* begin, const char* end);
+
+  // The general path: before an instance, Begin; around each step with a
+  // column of its own, the input positions it started and ended at; once
+  // the instance is read in full, Took reads those spans back from the
+  // input and decodes them as the in-place forms are decoded.
+  void Begin() { marks.clear(); }
+  void Mark(const PlanStep& step, std::uint64_t start, std::uint64_t end) { marks.push_back({&step, start, end}); }
+  void Took(std::size_t index, const KAVbinBufferedInput& input);
+
+  // The property's index in its element; -1 when the step is not the element's.
+  std::int32_t PropertyOf(const PlanStep& step) const;
+  // Marks the property not kept, for `why`, once the element is read.
+  void NotKept(std::int32_t property, const char* why) {
+    if (!info) return;
+    info->properties[std::size_t(property)].kept = false;
+    info->properties[std::size_t(property)].notKept = why;
+  }
+  // Whether the document keeps the property.
+  bool Kept(std::int32_t property) const { return info && info->properties[std::size_t(property)].kept; }
+  // The column of a property of the element, by its index there.
+  ostrel::PlyColumn& Column(std::int32_t property) { return (*columns)[std::size_t(property)]; }
+  // Holds the first `read` instances in every column of its own (those
+  // shared the reader shares) and records what was read.
+  void Finish(std::int64_t read);
+
+private:
+  struct Span {
+    const PlanStep* step;
+    std::uint64_t start, end;
+  };
+  // Decodes one step's data from `at`, `available` bytes: a scalar's value
+  // or a list's count and items; returns the bytes the step takes.
+  std::size_t BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available);
+  // Decodes one step's words from `p` (up to `end`); returns where they end.
+  const char* AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end);
+
+  const ParserPly::plyElement* element = nullptr;
+  ostrel::PlyElementInfo* info;
+  std::vector<ostrel::PlyColumn>* columns;
+  ElementPlan& plan;
+  bool binary;
+  bool swap;
+  std::size_t room;  // instances the columns have room for: indices at or past it are not filled
+  std::int32_t own = 0;
+  std::int32_t ownLists = 0;
+  std::vector<Span> marks;
+  std::vector<char> buffer;
+};
+
+template <typename Read>
+void ParserPly::ColumnStep(const PlanStep& step, Read read) {
+  if (!columnFill || step.column < 0) {
+    read();
+    return;
+  }
+  const std::uint64_t start = input->Position();
+  read();
+  columnFill->Mark(step, start, input->Position());
+}
+
+inline void ParserPly::ColumnsTook(std::size_t index) {
+  if (columnFill) columnFill->Took(index, *input);
+}
+
+// Makes `fill` the reader's columnFill while it has columns of its own.
+class ColumnUse {
+public:
+  ColumnUse(ColumnFill*& slot, ColumnFill& fill) : slot(slot) { slot = fill.Any() ? &fill : nullptr; }
+  ~ColumnUse() { slot = nullptr; }
+  ColumnUse(const ColumnUse&) = delete;
+  ColumnUse& operator=(const ColumnUse&) = delete;
+
+private:
+  ColumnFill*& slot;
+};
