@@ -116,15 +116,17 @@ struct BodySources {
 
 // The element's kept properties as the body writer takes them. `sources`
 // must have room reserved so that its views do not move.
-ElementView ElementOf(const PlyDocument& document, const PlyElementInfo& element, BodySources& sources) {
+ElementView ElementOf(const PlyDocument& document, std::size_t e, BodySources& sources) {
+  const PlyElementInfo& element = document.Elements()[e];
   ElementView view;
   view.count = Held(element);
-  for (const PlyPropertyInfo& property : element.properties) {
+  for (std::size_t p = 0; p < element.properties.size(); ++p) {
+    const PlyPropertyInfo& property = element.properties[p];
     if (!property.kept) continue;
     ColumnView column;
     column.type = ValueTypeOf(property.type);
     if (property.isList) {
-      sources.lists.push_back(document.List(element.name, property.name));
+      sources.lists.push_back(document.List(e, p));
       const PlyListView& list = sources.lists.back();
       column.countType = ValueTypeOf(property.countType);
       if (list.Offsets()) {
@@ -135,23 +137,13 @@ ElementView ElementOf(const PlyDocument& document, const PlyElementInfo& element
         column.itemsOf = ItemsFunctionFor(property.type);
       }
     } else {
-      sources.scalars.push_back(document.Scalar(element.name, property.name));
+      sources.scalars.push_back(document.Scalar(e, p));
       sources.copies.emplace_back();
       column.values = ScalarBytesOf(sources.scalars.back(), sources.copies.back());
     }
     view.columns.push_back(column);
   }
   return view;
-}
-
-// A property found by name is the element's first of that name, and the
-// element the document's first of its name: a second one cannot be reached.
-bool FirstOfItsName(const PlyDocument& document, const PlyElementInfo& element, const PlyPropertyInfo* property) {
-  if (document.FindElement(element.name) != &element) return false;
-  if (!property) return true;
-  for (const PlyPropertyInfo& other : element.properties)
-    if (other.name == property->name) return &other == property;
-  return false;
 }
 
 std::string Header(const PlyDocument& document, PlyFormat format) {
@@ -270,9 +262,6 @@ std::string PlyWriteProblem(const PlyDocument& document) {
         return subject + ": the count type word '" + property.countTypeWord + "' names no type";
       if (!Representable(property.name)) return subject + ": a name PLY cannot hold";
       if (!property.kept) continue;
-      if (!FirstOfItsName(document, element, &property))
-        return subject + ": a second " + (document.FindElement(element.name) != &element ? "element" : "property") +
-               " of the same name";
       const std::size_t held = e < columns.size() && p < columns[e].size() ? columns[e][p].Size() : 0;
       if (held != Held(element))
         return subject + ": " + std::to_string(held) + " values for " + std::to_string(Held(element)) + " instances";
@@ -280,7 +269,7 @@ std::string PlyWriteProblem(const PlyDocument& document) {
       // their count type says; those it shares with a scene were read
       // through it.
       if (property.isList) {
-        const PlyListView list = document.List(element.name, property.name);
+        const PlyListView list = document.List(e, p);
         const std::uint64_t most = writing::MaxCount(ValueTypeOf(property.countType));
         if (const std::uint64_t* offsets = list.Offsets())
           for (std::size_t i = 0; i < list.size(); ++i)
@@ -306,12 +295,13 @@ std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std:
     const std::string header = Header(document, format);
     std::vector<std::unique_ptr<BodySources>> sources;
     std::vector<ElementView> elements;
-    for (const PlyElementInfo& element : document.Elements()) {
+    for (std::size_t e = 0; e < document.Elements().size(); ++e) {
+      const std::size_t properties = document.Elements()[e].properties.size();
       sources.emplace_back(new BodySources);
-      sources.back()->scalars.reserve(element.properties.size());
-      sources.back()->lists.reserve(element.properties.size());
-      sources.back()->copies.reserve(element.properties.size());
-      elements.push_back(ElementOf(document, element, *sources.back()));
+      sources.back()->scalars.reserve(properties);
+      sources.back()->lists.reserve(properties);
+      sources.back()->copies.reserve(properties);
+      elements.push_back(ElementOf(document, e, *sources.back()));
     }
     if (encoding != writing::BODY_ASCII && WriteMapped(header, elements, encoding, out, threads)) return "";
     errno = 0;

@@ -145,3 +145,23 @@ TEST(LosslessPly, AFileCutShortIsWrittenAsWhatWasReadInFull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LosslessPly, PropertiesAndElementsThatShareANameAreEachKept) {
+  ScratchDir dir;
+  for (PlyEncoding encoding : {PlyEncoding::LittleEndian, PlyEncoding::BigEndian}) {
+    SCOPED_TRACE(EncodingName(encoding));
+    PlyWriter ply(encoding);
+    ply.Declare("element vertex 2").Declare("property float x").Declare("property float y");
+    ply.Declare("property float z").Declare("property uchar x");
+    ply.Declare("element extra 1").Declare("property short a");
+    ply.Declare("element extra 1").Declare("property double a");
+    for (int i = 0; i < 2; ++i) ply.Put("float", i + 0.5).Put("float", 2).Put("float", 3).Put("uchar", 200 + i);
+    ply.Put("short", -7).Put("double", 0.1);
+    const std::string in = dir.Write("in.ply", ply.Bytes());
+    EXPECT_TRUE(Copy(in, dir.Path("copy.ply"), encoding) == ply.Bytes());
+  }
+}
+
+}  // namespace
