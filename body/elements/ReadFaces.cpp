@@ -144,9 +144,21 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
   std::size_t wanted = plan.head;
   // Whole instances are read where they lie in the input's window; the
   // window is refilled when it ends inside one.
+  ColumnFill* const fill = columnFill;
   while (done < instances && input->Want(wanted)) {
     const char* data = input->Data();
     const char* const end = data + input->Available();
+    // The document's values of the instances read from this window, once
+    // read, while the window still holds them (whichever way the loop ends).
+    struct Run {
+      ColumnFill* fill;
+      std::size_t first;
+      const char* start;
+      const std::int32_t& done;
+      ~Run() {
+        if (fill) fill->BinaryRun(fill->base + first, std::size_t(done) - first, start);
+      }
+    } run{fill, std::size_t(done), data, done};
     while (done < instances) {
       if (std::size_t(end - data) < plan.head) {
         wanted = plan.head;
@@ -166,7 +178,6 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
         wanted = total;
         break;
       }
-      if (columnFill) columnFill->Binary(columnFill->base + std::size_t(done), data);
       indicesRead += items;
       // A negative count reads no indices and makes no face.
       if (n >= 0) {

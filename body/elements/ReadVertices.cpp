@@ -195,7 +195,7 @@ std::int32_t ParserPly::ReadFixedVertices(const VertexPlan& plan, VertexArrays& 
     const char* data = input->Data();
     if (columnFill) {
       const std::size_t at = columnFill->base + std::size_t(done);
-      for (std::size_t k = 0; k < whole; ++k) columnFill->Binary(at + k, data + k * width);
+      columnFill->FixedRun(at, whole, data);
     }
     if (arrays.attributes) {
       if (!layout.AddUsual(data, width, whole, swap, arrays))

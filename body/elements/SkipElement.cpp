@@ -44,7 +44,7 @@ ParserPly::ElementRead ParserPly::SkipElement(const plyElement& element) {
         const std::size_t got = input->ReadAt(start + k * plan.fixedWidth, bytes.data(), wanted);
         // Bytes that cannot be read are 0 here; the skip below meets the failure.
         if (got < wanted) std::memset(bytes.data() + got, 0, wanted - got);
-        for (std::size_t j = 0; j < n; ++j) fill.Binary(k + j, bytes.data() + j * plan.fixedWidth);
+        fill.FixedRun(k, n, bytes.data());
       }
     }
     SkipBytes(cut ? std::int64_t(BytesLeft()) : width * count);

@@ -19,6 +19,16 @@ std::int32_t ParserPly::ReadWalkedVertices(const VertexPlan& plan, VertexArrays&
   while (done < instances && input->Want(wanted)) {
     const char* data = input->Data();
     const char* const end = data + input->Available();
+    // The document's values of the instances walked in this window, once walked.
+    struct Run {
+      ColumnFill* fill;
+      std::size_t first;
+      const char* start;
+      const std::int32_t& done;
+      ~Run() {
+        if (fill) fill->BinaryRun(fill->base + first, std::size_t(done) - first, start);
+      }
+    } run{columnFill, std::size_t(done), data, done};
     for (; done < instances; ++done) {
       VertexRecord vertex;
       std::size_t used = 0;
@@ -26,7 +36,6 @@ std::int32_t ParserPly::ReadWalkedVertices(const VertexPlan& plan, VertexArrays&
         wanted = used;
         break;
       }
-      if (columnFill) columnFill->Binary(columnFill->base + std::size_t(done), data);
       arrays.Add(vertex);
       data += used;
     }
@@ -45,6 +54,16 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
   while (done < instances && input->Want(wanted)) {
     const char* data = input->Data();
     const char* const end = data + input->Available();
+    // The document's values of the instances walked in this window, once walked.
+    struct Run {
+      ColumnFill* fill;
+      std::size_t first;
+      const char* start;
+      const std::int32_t& done;
+      ~Run() {
+        if (fill) fill->BinaryRun(fill->base + first, std::size_t(done) - first, start);
+      }
+    } run{columnFill, std::size_t(done), data, done};
     for (; done < instances; ++done) {
       std::int32_t n = -1;
       std::uint64_t read = 0;
@@ -59,7 +78,6 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
         break;
       }
       indicesRead += read;
-      if (columnFill) columnFill->Binary(columnFill->base + std::size_t(done), data);
       // A negative count makes no face.
       if (n >= 0)
         if (pFace* face = faces.NewFace(material, n, indices)) faces.AddItem(face);

@@ -163,6 +163,45 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     }
     ++own;
   }
+  if (plan.fixedWidth == 0) return;
+  std::size_t offset = 0;
+  for (const PlanStep& step : plan.steps) {
+    if (step.column >= 0)
+      fixed.push_back({&Column(step.column), offset, std::size_t(ReadWidth(step.property->type))});
+    offset += std::size_t(step.width);
+  }
+}
+
+namespace {
+
+// A strided copy of `count` values of W bytes, byte-swapped when asked.
+template <std::size_t W>
+void CopyColumn(unsigned char* to, const char* from, std::size_t stride, std::size_t count, bool swap) {
+  for (std::size_t k = 0; k < count; ++k, to += W, from += stride) {
+    if (!swap) {
+      std::memcpy(to, from, W);
+    } else {
+      for (std::size_t b = 0; b < W; ++b) to[b] = static_cast<unsigned char>(from[W - 1 - b]);
+    }
+  }
+}
+
+}  // namespace
+
+void ColumnFill::FixedRun(std::size_t first, std::size_t count, const char* data) {
+  if (first >= room) return;
+  if (count > room - first) count = room - first;
+  const std::size_t width = plan.fixedWidth;
+  for (const Fixed& value : fixed) {
+    unsigned char* to = value.column->ValueAt(first);
+    const char* from = data + value.offset;
+    switch (value.width) {
+      case 1: CopyColumn<1>(to, from, width, count, false); break;
+      case 2: CopyColumn<2>(to, from, width, count, swap); break;
+      case 4: CopyColumn<4>(to, from, width, count, swap); break;
+      default: CopyColumn<8>(to, from, width, count, swap); break;
+    }
+  }
 }
 
 std::int32_t ColumnFill::PropertyOf(const PlanStep& step) const {
@@ -176,7 +215,7 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
   const plyProperty& property = *step.property;
   if (!property.IsList()) {
     const std::size_t width = std::size_t(ReadWidth(property.type));
-    if (step.column >= 0) {
+    if (step.column >= 0 && index != SIZE_MAX) {
       unsigned char* to = Column(step.column).ValueAt(index);
       // A skip that ran past the end of the input leaves a value without
       // its bytes: 0.
@@ -195,7 +234,7 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
   std::size_t items = n > 0 ? std::size_t(n) : 0;
   if (available < countWidth + items * itemWidth)
     items = available > countWidth && itemWidth > 0 ? (available - countWidth) / itemWidth : 0;
-  if (step.column >= 0) {
+  if (step.column >= 0 && index != SIZE_MAX) {
     ostrel::PlyColumn& column = Column(step.column);
     unsigned char* to = column.AddItems(items);
     const char* from = at + countWidth;
@@ -209,10 +248,13 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
   return countWidth + items * itemWidth;
 }
 
-void ColumnFill::Binary(std::size_t index, const char* data) {
-  if (index >= room) return;
-  // The caller walked the instance: every byte of it is there.
-  for (const PlanStep& step : plan.steps) data += BinaryStep(step, index, data, SIZE_MAX);
+std::size_t ColumnFill::Binary(std::size_t index, const char* data) {
+  // The caller walked the instance: every byte of it is there. An index
+  // past the room is measured, not stored.
+  const std::size_t stored = index < room ? index : SIZE_MAX;
+  const char* const start = data;
+  for (const PlanStep& step : plan.steps) data += BinaryStep(step, stored, data, SIZE_MAX);
+  return std::size_t(data - start);
 }
 
 const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end) {

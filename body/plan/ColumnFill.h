@@ -43,8 +43,16 @@ public:
   bool OnThreads() const { return ownLists == 0; }
 
   // The whole binary instance `index` at `data` (the caller walked it: its
-  // bytes are all there).
-  void Binary(std::size_t index, const char* data);
+  // bytes are all there); returns its length. Readers hand over a run of
+  // instances after decoding it, so that their own loops stay as they are.
+  std::size_t Binary(std::size_t index, const char* data);
+  // `count` whole binary instances of the plan's fixed width from `data`,
+  // the first of index `first`: column by column, each a strided copy.
+  void FixedRun(std::size_t first, std::size_t count, const char* data);
+  // The run of `count` whole binary instances from `data`, the first of index `first`.
+  void BinaryRun(std::size_t first, std::size_t count, const char* data) {
+    for (std::size_t k = 0; k < count; ++k) data += Binary(first + k, data);
+  }
   // The words of ASCII instance `index`, [begin, end); each step takes what
   // the word reads take (a list its count word and that many item words).
   void Ascii(std::size_t index, const char* begin, const char* end);
@@ -94,6 +102,14 @@ private:
   std::int32_t own = 0;
   std::int32_t ownLists = 0;
   std::vector<Span> marks;
+  // For instances of a fixed width: each scalar column of its own, its
+  // offset in the instance and its values' width.
+  struct Fixed {
+    ostrel::PlyColumn* column;
+    std::size_t offset;
+    std::size_t width;
+  };
+  std::vector<Fixed> fixed;
   std::vector<char> buffer;
 };
 

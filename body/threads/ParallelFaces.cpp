@@ -38,11 +38,15 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
     for (std::int64_t k = 0; k < count; ++k, data += width) {
       std::int32_t items = 0;
       binary_value::Decode(plan.count.type, data + plan.count.offset, swap, items);
-      if (items != n) return k;
-      if (fill) fill->Binary(fill->base + std::size_t(first + k), data);
+      if (items != n) {
+        if (fill) fill->BinaryRun(fill->base + std::size_t(first), std::size_t(k), data - std::size_t(k) * width);
+        return k;
+      }
       DecodeFramedIndices(plan, data + plan.head, std::size_t(n), swap, indices);
       pFaceList::PlaceFace(room, std::int32_t(first + k), material, n, indices);
     }
+    // The document's values of the piece, once its faces are made.
+    if (fill) fill->BinaryRun(fill->base + std::size_t(first), std::size_t(count), data - std::size_t(count) * width);
     return count;
   };
   const std::int64_t taken = DecodeRun(*input, shape, input->Position(), width, run, decode);

@@ -28,8 +28,7 @@ std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArray
   ColumnFill* const fill = columnFill;
   const auto decode = [&](const char* data, std::int64_t first, std::int64_t n) -> std::int64_t {
     // Each thread fills the document's values of its own instances.
-    if (fill)
-      for (std::int64_t k = 0; k < n; ++k) fill->Binary(fill->base + std::size_t(first + k), data + std::size_t(k) * width);
+    if (fill) fill->FixedRun(fill->base + std::size_t(first), std::size_t(n), data);
     if (arrays.attributes) {
       layout.WriteUsual(data, width, std::size_t(n), swap, arrays, at + std::size_t(first));
       return n;
