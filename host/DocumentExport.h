@@ -10,8 +10,9 @@
 #include "pScene.h"
 
 // Why the scene's file cannot be written back as PLY ("element vertex
-// property confidence: the type word 'flaot' names no type"); empty when it
-// can, or when the scene came without a document.
+// property confidence: the type word 'flaot' names no type", or a property
+// the read did not keep, with its reason); empty when it can, or when the
+// scene came without a document.
 std::string PlyExportProblem(const pScene& scene);
 
 // Writes the scene as PLY in the format: its document, every element,

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   app.add_option("--obj", options.objPath, "Write the object \"main\" of the scene as Wavefront OBJ")
       ->type_name("OUT")
       ->excludes(identify);
-  auto* ply = app.add_option("--ply", options.plyPath, "Write the object \"main\" of the scene as a PLY file")
+  auto* ply = app.add_option("--ply", options.plyPath, "Write the file back as PLY: every element, property, comment and value")
                   ->type_name("OUT")
                   ->excludes(identify);
   std::string encoding = PlyFormatWord(options.plyFormat);

@@ -172,7 +172,8 @@ std::string Header(const PlyDocument& document, PlyFormat format) {
     for (const PlyPropertyInfo& property : element.properties) {
       comments();
       ++declarations;
-      if (!property.kept) continue;
+      // An element of no instances declares every property: none has values.
+      if (!property.kept && Held(element) > 0) continue;
       const std::string type = property.typeWord.empty() ? PlyTypeName(property.type) : property.typeWord;
       if (property.isList) {
         const std::string count =

@@ -26,7 +26,7 @@ std::string PlyWriteProblem(const PlyDocument& document);
 // words as the document holds them, "end_header", then the data. Each
 // element is declared with, and writes, the instances the document holds
 // (those read in full); properties the document does not keep are left
-// out. Values keep their bits: in binary at their type's width in the byte
+// out, but for an element of no instances, which declares all. Values keep their bits: in binary at their type's width in the byte
 // order, in ASCII as integers and as the shortest text that reads back to
 // the same float or double (a NaN keeps its sign, not its payload). Lists
 // take their declared count type. Formatting runs on `threads` threads (0:

@@ -165,3 +165,22 @@ TEST(LosslessPly, PropertiesAndElementsThatShareANameAreEachKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LosslessPly, AListTheReadCouldNotKeepIsRefusedAndNothingIsWritten) {
+  // A negative count: the instance makes no face, and the count is not held.
+  ScratchDir dir;
+  PlyWriter ply(PlyEncoding::Ascii);
+  ply.Declare("element vertex 3").Declare("property float x").Declare("property float y").Declare("property float z");
+  ply.Declare("element face 2").Declare("property list char int vertex_indices");
+  ply.Raw("0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n-1\n");
+  const std::string out = dir.Path("copy.ply");
+  OstrelRun run = RunOstrel({"-q", "--ply", out, dir.Write("in.ply", ply.Bytes())});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("ostrel: " + out + ": not written: element face property vertex_indices: ", 0), 0u)
+      << run.err;
+  EXPECT_FALSE(FileExists(out));
+}
+
+}  // namespace
