@@ -81,6 +81,8 @@ inline char* PutValueText(char* at, ValueType type, const unsigned char* from) {
 inline unsigned char* PutValueBytes(unsigned char* at, const unsigned char* from, std::size_t width,
                                     std::size_t count, bool swap) {
   const std::size_t bytes = width * count;
+  // An empty list may have no items' address at all.
+  if (bytes == 0) return at;
   if (!swap || width == 1) {
     std::memcpy(at, from, bytes);
     return at + bytes;
