@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "ElementBody.h"
-#include "WorkerThreads.h"
 
 namespace ostrel {
 namespace {
@@ -75,43 +74,47 @@ ItemsFunction ItemsFunctionFor(PlyType type) {
   }
 }
 
-// A scalar view's values side by side: its own storage, or a copy of a
-// column it shares with the scene, made into `copy`.
+// A scalar view's values put side by side, for a column that does not
+// hold them so (one viewing the scene's arrays).
 template <typename T>
-const unsigned char* ScalarBytes(const PlyScalarView& view, std::vector<unsigned char>& copy) {
-  const PlyStrided<T> values = view.As<T>();
-  if (const T* data = values.data()) return reinterpret_cast<const unsigned char*>(data);
-  copy.resize(values.size() * sizeof(T));
-  constexpr std::size_t kChunk = 1 << 16;
-  ForEachPiece((values.size() + kChunk - 1) / kChunk, 0, [&](std::size_t c) {
-    const std::size_t end = std::min(values.size(), (c + 1) * kChunk);
-    for (std::size_t i = c * kChunk; i < end; ++i) {
-      const T value = values[i];
-      std::memcpy(copy.data() + i * sizeof(T), &value, sizeof(T));
-    }
-  });
-  return copy.data();
-}
-
-const unsigned char* ScalarBytesOf(const PlyScalarView& view, std::vector<unsigned char>& copy) {
-  switch (view.type()) {
-    case PlyType::Char: return ScalarBytes<std::int8_t>(view, copy);
-    case PlyType::UChar: return ScalarBytes<std::uint8_t>(view, copy);
-    case PlyType::Short: return ScalarBytes<std::int16_t>(view, copy);
-    case PlyType::UShort: return ScalarBytes<std::uint16_t>(view, copy);
-    case PlyType::Int: return ScalarBytes<std::int32_t>(view, copy);
-    case PlyType::UInt: return ScalarBytes<std::uint32_t>(view, copy);
-    case PlyType::Float: return ScalarBytes<float>(view, copy);
-    default: return ScalarBytes<double>(view, copy);
+void Gather(const void* owner, std::uint64_t first, std::uint64_t n, unsigned char* out) {
+  const PlyStrided<T> values = static_cast<const PlyScalarView*>(owner)->As<T>();
+  for (std::uint64_t i = 0; i < n; ++i, out += sizeof(T)) {
+    const T value = values[std::size_t(first + i)];
+    std::memcpy(out, &value, sizeof(T));
   }
 }
 
-// Everything the bodies are written from: the views, and the copies some
-// of them need, alive while the elements are written.
+// The column of a scalar view: its own storage when the values lie side by
+// side, else gathered piece by piece.
+template <typename T>
+void ScalarColumn(const PlyScalarView& view, ColumnView& column) {
+  if (const T* data = view.As<T>().data()) {
+    column.values = reinterpret_cast<const unsigned char*>(data);
+  } else {
+    column.owner = &view;
+    column.gather = Gather<T>;
+  }
+}
+
+void ScalarColumnOf(const PlyScalarView& view, ColumnView& column) {
+  switch (view.type()) {
+    case PlyType::Char: return ScalarColumn<std::int8_t>(view, column);
+    case PlyType::UChar: return ScalarColumn<std::uint8_t>(view, column);
+    case PlyType::Short: return ScalarColumn<std::int16_t>(view, column);
+    case PlyType::UShort: return ScalarColumn<std::uint16_t>(view, column);
+    case PlyType::Int: return ScalarColumn<std::int32_t>(view, column);
+    case PlyType::UInt: return ScalarColumn<std::uint32_t>(view, column);
+    case PlyType::Float: return ScalarColumn<float>(view, column);
+    default: return ScalarColumn<double>(view, column);
+  }
+}
+
+// The views the bodies are written from, alive while the elements are
+// written (the columns point into them).
 struct BodySources {
   std::vector<PlyScalarView> scalars;
   std::vector<PlyListView> lists;
-  std::vector<std::vector<unsigned char>> copies;
 };
 
 // The element's kept properties as the body writer takes them. `sources`
@@ -138,8 +141,7 @@ ElementView ElementOf(const PlyDocument& document, std::size_t e, BodySources& s
       }
     } else {
       sources.scalars.push_back(document.Scalar(e, p));
-      sources.copies.emplace_back();
-      column.values = ScalarBytesOf(sources.scalars.back(), sources.copies.back());
+      ScalarColumnOf(sources.scalars.back(), column);
     }
     view.columns.push_back(column);
   }
@@ -301,7 +303,6 @@ std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std:
       sources.emplace_back(new BodySources);
       sources.back()->scalars.reserve(properties);
       sources.back()->lists.reserve(properties);
-      sources.back()->copies.reserve(properties);
       elements.push_back(ElementOf(document, e, *sources.back()));
     }
     if (encoding != writing::BODY_ASCII && WriteMapped(header, elements, encoding, out, threads)) return "";

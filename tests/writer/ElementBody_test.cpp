@@ -154,6 +154,40 @@ TEST(WriteElementBody, StridedValuesAndListsFoundOneByOneGiveTheSameBytes) {
   EXPECT_EQ(Body(strided, BODY_BINARY_BIG_ENDIAN), Body(packed, BODY_BINARY_BIG_ENDIAN));
 }
 
+// Values kept elsewhere, as doubles, handed over as floats a piece at a time.
+void GatherHalves(const void* owner, std::uint64_t first, std::uint64_t n, unsigned char* out) {
+  const auto* doubles = static_cast<const std::vector<double>*>(owner);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const float value = float((*doubles)[first + i] / 2);
+    std::memcpy(out + 4 * i, &value, 4);
+  }
+}
+
+TEST(WriteElementBody, GatheredValuesGiveTheSameBytesOnAnyThreads) {
+  const std::size_t n = 200000;
+  std::vector<double> doubles(n);
+  std::vector<float> halves(n);
+  for (std::size_t i = 0; i < n; ++i) doubles[i] = double(i) * 0.75, halves[i] = float(doubles[i] / 2);
+  ColumnView gathered;
+  gathered.type = VALUE_FLOAT;
+  gathered.owner = &doubles;
+  gathered.gather = GatherHalves;
+  ElementView element, packed;
+  element.count = packed.count = n;
+  element.columns = {gathered};
+  packed.columns = {Scalar(VALUE_FLOAT, halves)};
+  for (BodyEncoding encoding : {BODY_ASCII, BODY_BINARY_LITTLE_ENDIAN, BODY_BINARY_BIG_ENDIAN}) {
+    const std::string expected = Body(packed, encoding, 1);
+    EXPECT_EQ(Body(element, encoding, 1), expected) << encoding;
+    EXPECT_EQ(Body(element, encoding, 6), expected) << encoding;
+  }
+  // Into memory, as a mapped file is written.
+  const BinaryLayout layout = LayBinaryBody(element);
+  std::string bytes(layout.Bytes(), '\0');
+  PutBinaryBody(element, layout, BODY_BINARY_BIG_ENDIAN, reinterpret_cast<unsigned char*>(&bytes[0]));
+  EXPECT_EQ(bytes, Body(packed, BODY_BINARY_BIG_ENDIAN));
+}
+
 TEST(WriteElementBody, InstancesWithoutValuesWriteNothing) {
   ElementView element;
   element.count = 5;

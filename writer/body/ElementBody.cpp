@@ -49,8 +49,32 @@ void PutStrided(unsigned char* at, std::size_t stride, const unsigned char* from
   for (std::uint64_t i = 0; i < n; ++i, at += stride, from += fromStride) PutValueBytes(at, from, W, 1, swap);
 }
 
-unsigned char* PutBinary(const ElementView& element, bool swap, std::uint64_t first, std::uint64_t last,
+// The element for instances [first, last), its gathered columns gathered
+// into room of the calling thread's own, kept from piece to piece.
+const ElementView& Gathered(const ElementView& element, std::uint64_t first, std::uint64_t last) {
+  bool any = false;
+  for (const ColumnView& column : element.columns) any = any || column.gather;
+  if (!any) return element;
+  thread_local ElementView piece;
+  thread_local std::vector<std::vector<unsigned char>> room;
+  piece = element;
+  if (room.size() < element.columns.size()) room.resize(element.columns.size());
+  for (std::size_t c = 0; c < element.columns.size(); ++c) {
+    ColumnView& column = piece.columns[c];
+    if (!column.gather) continue;
+    room[c].resize(std::size_t(last - first) * ValueWidth(column.type));
+    column.gather(column.owner, first, last - first, room[c].data());
+    column.values = room[c].data();
+    column.stride = 0;
+    column.firstValue = first;
+    column.gather = nullptr;
+  }
+  return piece;
+}
+
+unsigned char* PutBinary(const ElementView& whole, bool swap, std::uint64_t first, std::uint64_t last,
                          unsigned char* at) {
+  const ElementView& element = Gathered(whole, first, last);
   bool lists = false;
   std::size_t row = 0;
   for (const ColumnView& column : element.columns) {
@@ -92,7 +116,8 @@ unsigned char* PutBinary(const ElementView& element, bool swap, std::uint64_t fi
   return at;
 }
 
-unsigned char* PutAscii(const ElementView& element, std::uint64_t first, std::uint64_t last, unsigned char* out) {
+unsigned char* PutAscii(const ElementView& whole, std::uint64_t first, std::uint64_t last, unsigned char* out) {
+  const ElementView& element = Gathered(whole, first, last);
   char* at = reinterpret_cast<char*>(out);
   for (std::uint64_t i = first; i < last; ++i) {
     char* const start = at;

@@ -38,8 +38,14 @@ struct ColumnView {
     }
     return itemsOf(owner, i, first);
   }
+  // Or, for scalars not stored as such (a view of the scene's arrays):
+  // values first to first + n - 1, each of its type's width, put at `out`.
+  void (*gather)(const void* owner, std::uint64_t first, std::uint64_t n, unsigned char* out) = nullptr;
+  // The instance `values` starts at (a piece's gathered values start at its first).
+  std::uint64_t firstValue = 0;
+
   const unsigned char* Value(std::uint64_t i) const {
-    return values + i * (stride ? stride : ValueWidth(type));
+    return values + (i - firstValue) * (stride ? stride : ValueWidth(type));
   }
 };
 
