@@ -54,6 +54,9 @@ libdir=$(pkg-config --variable=libdir ostrel-ply)
 [[ -x $scratch/pc_counts && $("$scratch/pc_counts" "$cube") == "8 vertices, 6 faces" ]] ||
   fail "ply_counts built from pkg-config's flags does not read the cube"
 [[ -f $(pkg-config --variable=addondir ostrel-ply)/aPly.so ]] || fail "pkg-config's addondir holds no aPly.so"
+# shellcheck disable=SC2086 # the flags are words
+"$CXX" $CXXFLAGS -std=c++17 "$scratch/embed/scan_intensity.cpp" $flags -Wl,-rpath,"$libdir" -o "$scratch/pc_scan" ||
+  fail "scan_intensity, which writes, does not build from pkg-config's flags"
 
 # The installed host, from the prefix: its libraries and its add-on found by
 # the paths from its own folder, nothing looked up in the build tree.
