@@ -12,20 +12,47 @@ namespace {
 const struct {
   const char* name;
   std::size_t size;
-} kTypes[] = {{"", 0},     {"char", 1}, {"uchar", 1}, {"short", 2},  {"ushort", 2},
-              {"int", 4},  {"uint", 4}, {"float", 4}, {"double", 8}};
+} kTypes[] = {{"", 0},    {"char", 1}, {"uchar", 1}, {"short", 2}, {"ushort", 2},
+              {"int", 4}, {"uint", 4}, {"float", 4}, {"double", 8}};
 
 double ValueToDouble(PlyType type, const unsigned char* bytes) {
   switch (type) {
-    case PlyType::Char: return double(std::int8_t(bytes[0]));
-    case PlyType::UChar: return double(bytes[0]);
-    case PlyType::Short: { std::int16_t v; std::memcpy(&v, bytes, 2); return v; }
-    case PlyType::UShort: { std::uint16_t v; std::memcpy(&v, bytes, 2); return v; }
-    case PlyType::Int: { std::int32_t v; std::memcpy(&v, bytes, 4); return v; }
-    case PlyType::UInt: { std::uint32_t v; std::memcpy(&v, bytes, 4); return v; }
-    case PlyType::Float: { float v; std::memcpy(&v, bytes, 4); return double(v); }
-    case PlyType::Double: { double v; std::memcpy(&v, bytes, 8); return v; }
-    case PlyType::None: break;
+    case PlyType::Char:
+      return double(std::int8_t(bytes[0]));
+    case PlyType::UChar:
+      return double(bytes[0]);
+    case PlyType::Short: {
+      std::int16_t v;
+      std::memcpy(&v, bytes, 2);
+      return v;
+    }
+    case PlyType::UShort: {
+      std::uint16_t v;
+      std::memcpy(&v, bytes, 2);
+      return v;
+    }
+    case PlyType::Int: {
+      std::int32_t v;
+      std::memcpy(&v, bytes, 4);
+      return v;
+    }
+    case PlyType::UInt: {
+      std::uint32_t v;
+      std::memcpy(&v, bytes, 4);
+      return v;
+    }
+    case PlyType::Float: {
+      float v;
+      std::memcpy(&v, bytes, 4);
+      return double(v);
+    }
+    case PlyType::Double: {
+      double v;
+      std::memcpy(&v, bytes, 8);
+      return v;
+    }
+    case PlyType::None:
+      break;
   }
   return 0;
 }
@@ -218,10 +245,26 @@ void PlyColumn::Detach() {
       std::memcpy(&onScale, first + i * stride, sizeof onScale);
       const long value = std::lround(double(onScale) * double(scale));
       switch (type) {
-        case PlyType::Char: { const auto v = std::int8_t(value); std::memcpy(to, &v, 1); break; }
-        case PlyType::UChar: { const auto v = std::uint8_t(value); std::memcpy(to, &v, 1); break; }
-        case PlyType::Short: { const auto v = std::int16_t(value); std::memcpy(to, &v, 2); break; }
-        default: { const auto v = std::uint16_t(value); std::memcpy(to, &v, 2); break; }
+        case PlyType::Char: {
+          const auto v = std::int8_t(value);
+          std::memcpy(to, &v, 1);
+          break;
+        }
+        case PlyType::UChar: {
+          const auto v = std::uint8_t(value);
+          std::memcpy(to, &v, 1);
+          break;
+        }
+        case PlyType::Short: {
+          const auto v = std::int16_t(value);
+          std::memcpy(to, &v, 2);
+          break;
+        }
+        default: {
+          const auto v = std::uint16_t(value);
+          std::memcpy(to, &v, 2);
+          break;
+        }
       }
     }
     Hold(n);
@@ -235,7 +278,8 @@ void PlyColumn::Detach() {
       std::int32_t count;
       std::memcpy(&count, at, sizeof count);
       const std::size_t k = count > 0 ? std::size_t(count) : 0;
-      std::memcpy(AddItems(k), at + sizeof count, k * valueWidth);
+      unsigned char* to = AddItems(k);
+      if (k > 0) std::memcpy(to, at + sizeof count, k * valueWidth);
       EndItems(k);
     }
     Hold(n);
@@ -414,12 +458,14 @@ std::string PlyDocument::AddList(const std::string& element, const std::string& 
   if (!offsets) return element + " " + name + ": no offsets";
   if (offsets[0] != 0) return element + " " + name + ": the first offset is not 0";
   // The largest count the count type can write.
-  const std::uint64_t most = PlyTypeSize(countType) >= 4 ? 0x7fffffffu
-                             : countType == PlyType::UChar ? 255u
-                             : countType == PlyType::Char ? 127u
-                             : countType == PlyType::UShort ? 65535u : 32767u;
+  const std::uint64_t most = PlyTypeSize(countType) >= 4    ? 0x7fffffffu
+                             : countType == PlyType::UChar  ? 255u
+                             : countType == PlyType::Char   ? 127u
+                             : countType == PlyType::UShort ? 65535u
+                                                            : 32767u;
   for (std::size_t i = 0; i < count; ++i) {
-    if (offsets[i + 1] < offsets[i]) return element + " " + name + ": offsets fall at instance " + std::to_string(i);
+    if (offsets[i + 1] < offsets[i])
+      return element + " " + name + ": offsets fall at instance " + std::to_string(i);
     if (offsets[i + 1] - offsets[i] > most)
       return element + " " + name + ": instance " + std::to_string(i) + " has more items than a " +
              PlyTypeName(countType) + " count can say";
@@ -439,8 +485,10 @@ std::string PlyDocument::AddList(const std::string& element, const std::string& 
   const auto* bytes = static_cast<const unsigned char*>(items);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t n = std::size_t(offsets[i + 1] - offsets[i]);
-    if (n > 0) std::memcpy(column.AddItems(n), bytes + offsets[i] * width, n * width);
-    else column.AddItems(0);
+    if (n > 0)
+      std::memcpy(column.AddItems(n), bytes + offsets[i] * width, n * width);
+    else
+      column.AddItems(0);
     column.EndItems(n);
   }
   column.Hold(count);

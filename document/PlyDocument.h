@@ -1,13 +1,13 @@
 // PLY document - a PLY file as its header declares it and its data section holds it, reachable by name.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ostrel {
@@ -21,15 +21,42 @@ std::size_t PlyTypeSize(PlyType type);
 const char* PlyTypeName(PlyType type);
 
 // The PlyType of a C++ value type; None for any other.
-template <typename T> constexpr PlyType PlyTypeOf() { return PlyType::None; }
-template <> constexpr PlyType PlyTypeOf<std::int8_t>() { return PlyType::Char; }
-template <> constexpr PlyType PlyTypeOf<std::uint8_t>() { return PlyType::UChar; }
-template <> constexpr PlyType PlyTypeOf<std::int16_t>() { return PlyType::Short; }
-template <> constexpr PlyType PlyTypeOf<std::uint16_t>() { return PlyType::UShort; }
-template <> constexpr PlyType PlyTypeOf<std::int32_t>() { return PlyType::Int; }
-template <> constexpr PlyType PlyTypeOf<std::uint32_t>() { return PlyType::UInt; }
-template <> constexpr PlyType PlyTypeOf<float>() { return PlyType::Float; }
-template <> constexpr PlyType PlyTypeOf<double>() { return PlyType::Double; }
+template <typename T>
+constexpr PlyType PlyTypeOf() {
+  return PlyType::None;
+}
+template <>
+constexpr PlyType PlyTypeOf<std::int8_t>() {
+  return PlyType::Char;
+}
+template <>
+constexpr PlyType PlyTypeOf<std::uint8_t>() {
+  return PlyType::UChar;
+}
+template <>
+constexpr PlyType PlyTypeOf<std::int16_t>() {
+  return PlyType::Short;
+}
+template <>
+constexpr PlyType PlyTypeOf<std::uint16_t>() {
+  return PlyType::UShort;
+}
+template <>
+constexpr PlyType PlyTypeOf<std::int32_t>() {
+  return PlyType::Int;
+}
+template <>
+constexpr PlyType PlyTypeOf<std::uint32_t>() {
+  return PlyType::UInt;
+}
+template <>
+constexpr PlyType PlyTypeOf<float>() {
+  return PlyType::Float;
+}
+template <>
+constexpr PlyType PlyTypeOf<double>() {
+  return PlyType::Double;
+}
 
 // The encoding of the data section. None: the header names no format.
 enum class PlyFormat : std::uint8_t { None, Ascii, BinaryLittleEndian, BinaryBigEndian };
@@ -235,7 +262,8 @@ public:
   // apart from `first` (with `scale` nonzero, floats that times `scale`
   // round to the integer values), or for a list `n` records, each an int32
   // count directly followed by its items, found by `recordAt(owner, i)`.
-  void ShareScalars(const unsigned char* first, PlyType type, std::size_t stride, std::size_t n, float scale = 0);
+  void ShareScalars(const unsigned char* first, PlyType type, std::size_t stride, std::size_t n,
+                    float scale = 0);
   void ShareList(const void* owner, const unsigned char* (*recordAt)(const void*, std::size_t),
                  std::size_t itemWidth, std::size_t n);
   // Copies shared values into storage of the column's own (before the scene
@@ -319,8 +347,8 @@ public:
   }
   // A list property: per instance, offsets[i] to offsets[i + 1] of the
   // `items` array (count + 1 offsets, rising from 0), copied.
-  std::string AddList(const std::string& element, const std::string& name, PlyType countType, PlyType itemType,
-                      const std::uint64_t* offsets, std::size_t count, const void* items);
+  std::string AddList(const std::string& element, const std::string& name, PlyType countType,
+                      PlyType itemType, const std::uint64_t* offsets, std::size_t count, const void* items);
   // A comment or obj_info line behind the declarations added so far.
   void AddComment(const std::string& text);
   void AddObjInfo(const std::string& text);

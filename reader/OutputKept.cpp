@@ -1,4 +1,5 @@
-// PLY reader - the lines behind the summary: what of the file the scene takes, and what the document holds beside it.
+// PLY reader - the lines behind the summary: what of the file the scene takes, and what the document holds
+// beside it.
 #include <string>
 
 #include "ParserPly.h"

@@ -12,6 +12,18 @@
 
 namespace {
 
+// Whether a face holds an index at the top of the scene's range, where a
+// uint index beyond it was brought: then the faces do not hold the file's
+// values, which are decoded anew.
+bool Saturated(const pFaceList& faces) {
+  for (std::int32_t f = 0; f < faces.CountItems(); ++f) {
+    const pFace& face = *faces[f];
+    for (std::int32_t k = 0; k < face.count; ++k)
+      if (face[k] == INT32_MAX) return true;
+  }
+  return false;
+}
+
 // The record of face i of a list: its count, its indices behind it.
 const unsigned char* FaceRecord(const void* faces, std::size_t i) {
   const pFace* face = (*static_cast<const pFaceList*>(faces))[std::int32_t(i)];
@@ -31,9 +43,10 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
   // The faces hold an index list of int items as the file has it when each
   // instance makes one face from its one index list.
   const auto sharesFaces = [&](const PlanStep& step) {
-    return step.action == StepAction::Indices && plan.indexLists == 1 && step.type == TOKEN_INT &&
-           ReadWidth(step.property->countType) > 0;
+    return step.action == StepAction::Indices && plan.indexLists == 1 &&
+           (step.type == TOKEN_INT || step.type == TOKEN_UINT) && ReadWidth(step.property->countType) > 0;
   };
+  const std::uint64_t start = input->Position();
   ColumnFill fill(*this, ElementIndex(element), plan, instances.room, sharesFaces);
   ColumnUse use(columnFill, fill);
   const auto kept = [&](ElementRead done) {
@@ -41,10 +54,10 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
     for (const PlanStep& step : plan.steps) {
       const std::int32_t p = fill.PropertyOf(step);
       if (step.column >= 0 || !sharesFaces(step) || p < 0 || !fill.Kept(p)) continue;
-      if (object.faces.CountItems() == done.read)
+      if (object.faces.CountItems() == done.read && !(step.type == TOKEN_UINT && Saturated(object.faces)))
         fill.Column(p).ShareList(&object.faces, FaceRecord, sizeof(std::int32_t), std::size_t(done.read));
-      else
-        fill.NotKept(p, "an instance made no face (a negative count)");
+      else if (!fill.Rewalk(step, p, start, input->Position(), done.read, *input))
+        fill.NotKept(p, "its instances could not be read back");
     }
     return done;
   };

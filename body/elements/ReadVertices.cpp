@@ -19,10 +19,7 @@ namespace {
 bool SceneHolds(const VertexPlan& plan, const PlanStep& step, float& scale) {
   const int slot = SlotOf(step.action);
   if (step.action == StepAction::Skip || slot < 0 || slot >= kVertexSlots) return false;
-  const PlanStep* last = nullptr;
-  for (const PlanStep& other : plan.steps)
-    if (other.action == step.action) last = &other;
-  if (last != &step) return false;
+  if (plan.slotSteps[slot] != std::int32_t(&step - plan.steps.data())) return false;
   scale = 0;
   if (step.type == TOKEN_FLOAT) return true;
   if (slot < kColourSlot || slot >= kTexCoordSlot) return false;

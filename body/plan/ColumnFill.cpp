@@ -3,21 +3,22 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-#include "values/Int32Conversion.h"
-#include "values/ReadBinaryValue.h"
-#include "plan/SizeGroup.h"
 #include "header/IsSpace.h"
 #include "header/NumberScan.h"
 #include "header/plyElement.h"
+#include "plan/SizeGroup.h"
+#include "values/Int32Conversion.h"
+#include "values/ReadBinaryValue.h"
 
 namespace {
 
 // Whether the read keeps the property, by the reader's requests.
-bool Wanted(const std::vector<ostrel::PlyRequest>& requests, const std::string& element, const std::string& name) {
+bool Wanted(const std::vector<ostrel::PlyRequest>& requests, const std::string& element,
+            const std::string& name) {
   if (requests.empty()) return true;
   for (const ostrel::PlyRequest& request : requests) {
     if (request.element != element) continue;
@@ -52,7 +53,7 @@ struct Word {
   std::size_t length;
   Word(const char* begin, const char* end) {
     length = std::min<std::size_t>(std::size_t(end - begin), ParserPly::kTokenCapacity);
-    std::memcpy(text, begin, length);
+    if (length > 0) std::memcpy(text, begin, length);
     text[length] = 0;
   }
 };
@@ -68,7 +69,8 @@ template <typename T>
 T IntegerWord(const Word& word) {
   const char* p = word.text;
   const char* const end = word.text + word.length;
-  if (p < end && *p == '+') ++p;
+  // One sign at most: "+-5" spells no number.
+  if (p < end && *p == '+' && p + 1 < end && p[1] != '-') ++p;
   long long value = 0;
   if (std::from_chars(p, end, value).ec != std::errc()) value = 0;
   if (value < (long long)(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
@@ -90,13 +92,26 @@ void AsciiValue(std::int32_t type, const Word& word, unsigned char* to) {
       if (!ScanDouble(word.text, word.text + word.length, real)) real = 0;
       Put(to, real);
       break;
-    case TOKEN_CHAR: Put(to, IntegerWord<std::int8_t>(word)); break;
-    case TOKEN_UCHAR: Put(to, IntegerWord<std::uint8_t>(word)); break;
-    case TOKEN_SHORT: Put(to, IntegerWord<std::int16_t>(word)); break;
-    case TOKEN_USHORT: Put(to, IntegerWord<std::uint16_t>(word)); break;
-    case TOKEN_INT: Put(to, IntegerWord<std::int32_t>(word)); break;
-    case TOKEN_UINT: Put(to, IntegerWord<std::uint32_t>(word)); break;
-    default: break;
+    case TOKEN_CHAR:
+      Put(to, IntegerWord<std::int8_t>(word));
+      break;
+    case TOKEN_UCHAR:
+      Put(to, IntegerWord<std::uint8_t>(word));
+      break;
+    case TOKEN_SHORT:
+      Put(to, IntegerWord<std::int16_t>(word));
+      break;
+    case TOKEN_USHORT:
+      Put(to, IntegerWord<std::uint16_t>(word));
+      break;
+    case TOKEN_INT:
+      Put(to, IntegerWord<std::int32_t>(word));
+      break;
+    case TOKEN_UINT:
+      Put(to, IntegerWord<std::uint32_t>(word));
+      break;
+    default:
+      break;
   }
 }
 
@@ -112,12 +127,13 @@ std::int32_t AsciiCount(std::int32_t type, const Word& word) {
 
 }  // namespace
 
-ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan& elementPlan, std::int32_t room,
-                       const std::function<bool(const PlanStep&)>& shared)
+ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan& elementPlan,
+                       std::int32_t room, const std::function<bool(const PlanStep&)>& shared)
     : info(nullptr), columns(nullptr), plan(elementPlan), binary(reader.format != TOKEN_ASCII),
       swap(reader.InputSwapsBytes()), room(room > 0 ? std::size_t(room) : 0) {
   ostrel::PlyDocument* document = reader.document.get();
-  if (!document || !reader.elements || elementIndex < 0 || std::size_t(elementIndex) >= document->Elements().size() ||
+  if (!document || !reader.elements || elementIndex < 0 ||
+      std::size_t(elementIndex) >= document->Elements().size() ||
       elementIndex >= reader.elements->CountItems())
     return;
   const ParserPly::plyElement* record = (*reader.elements)[elementIndex];
@@ -137,8 +153,8 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     const bool typed = property.type != ostrel::PlyType::None &&
                        (!property.isList || property.countType != ostrel::PlyType::None);
     property.notKept = !Wanted(reader.Requests(), info->name, property.name) ? "not requested"
-                       : !typed ? "its type word names no type"
-                                : "its data is not read";
+                       : !typed                                              ? "its type word names no type"
+                                                                             : "its data is not read";
     keep[p] = property.notKept == "its data is not read";
   }
   element = record;
@@ -156,7 +172,7 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     ostrel::PlyColumn& column = Column(p);
     const std::size_t width = ostrel::PlyTypeSize(property.type);
     if (property.isList) {
-      column.StartList(width, std::size_t(room) , 0);
+      column.StartList(width, std::size_t(room), 0);
       ++ownLists;
     } else {
       column.StartScalars(width, std::size_t(room));
@@ -196,22 +212,31 @@ void ColumnFill::FixedRun(std::size_t first, std::size_t count, const char* data
     unsigned char* to = value.column->ValueAt(first);
     const char* from = data + value.offset;
     switch (value.width) {
-      case 1: CopyColumn<1>(to, from, width, count, false); break;
-      case 2: CopyColumn<2>(to, from, width, count, swap); break;
-      case 4: CopyColumn<4>(to, from, width, count, swap); break;
-      default: CopyColumn<8>(to, from, width, count, swap); break;
+      case 1:
+        CopyColumn<1>(to, from, width, count, false);
+        break;
+      case 2:
+        CopyColumn<2>(to, from, width, count, swap);
+        break;
+      case 4:
+        CopyColumn<4>(to, from, width, count, swap);
+        break;
+      default:
+        CopyColumn<8>(to, from, width, count, swap);
+        break;
     }
   }
 }
 
 std::int32_t ColumnFill::PropertyOf(const PlanStep& step) const {
-  if (!element) return -1;
-  for (std::int32_t p = 0; p < element->properties.CountItems(); ++p)
-    if (element->properties[p] == step.property) return p;
-  return -1;
+  if (!element || step.index < 0 || step.index >= element->properties.CountItems() ||
+      element->properties[step.index] != step.property)
+    return -1;
+  return step.index;
 }
 
-std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available) {
+std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at,
+                                   std::size_t available) {
   const plyProperty& property = *step.property;
   if (!property.IsList()) {
     const std::size_t width = std::size_t(ReadWidth(property.type));
@@ -242,7 +267,8 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
     } else if (!swap || itemWidth == 1)
       std::memcpy(to, from, items * itemWidth);
     else
-      for (std::size_t k = 0; k < items; ++k) CopyValue(to + k * itemWidth, from + k * itemWidth, itemWidth, swap);
+      for (std::size_t k = 0; k < items; ++k)
+        CopyValue(to + k * itemWidth, from + k * itemWidth, itemWidth, swap);
     column.EndItems(items);
   }
   return countWidth + items * itemWidth;
@@ -262,13 +288,14 @@ const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const
   const char* wordEnd;
   const char* word = NextWord(p, end, wordEnd);
   if (!property.IsList()) {
-    if (step.column >= 0) AsciiValue(property.type, Word(word, wordEnd), Column(step.column).ValueAt(index));
+    if (step.column >= 0 && index != SIZE_MAX)
+      AsciiValue(property.type, Word(word, wordEnd), Column(step.column).ValueAt(index));
     return p;
   }
   const std::int32_t n = AsciiCount(property.countType, Word(word, wordEnd));
   // No more items than the words the span can hold, whatever the count says.
   const std::size_t items = std::min<std::size_t>(n > 0 ? std::size_t(n) : 0, std::size_t(end - p) / 2 + 1);
-  if (step.column < 0) {
+  if (step.column < 0 || index == SIZE_MAX) {
     for (std::size_t k = 0; k < items; ++k) NextWord(p, end, wordEnd);
     return p;
   }
@@ -293,15 +320,26 @@ void ColumnFill::Took(std::size_t index, const KAVbinBufferedInput& input) {
     marks.clear();
     return;
   }
-  for (const Span& span : marks) {
-    const std::size_t n = std::size_t(span.end - span.start);
+  if (marks.empty()) return;
+  // The instance's bytes from its first marked step to its last, where they
+  // lie in the window, or read back in one piece.
+  const std::uint64_t first = marks.front().start;
+  const std::size_t n = std::size_t(marks.back().end - first);
+  const char* bytes = input.WindowAt(first, n);
+  std::size_t got = n;
+  if (!bytes) {
     if (buffer.size() < n) buffer.resize(n);
-    const std::size_t got = input.ReadAt(span.start, buffer.data(), n);
-    if (binary) {
-      BinaryStep(*span.step, index, buffer.data(), got);
-    } else {
-      AsciiStep(*span.step, index, buffer.data(), buffer.data() + got);
-    }
+    got = input.ReadAt(first, buffer.data(), n);
+    bytes = buffer.data();
+  }
+  for (const Span& span : marks) {
+    const std::size_t from = std::size_t(span.start - first);
+    const std::size_t to = std::min<std::size_t>(std::size_t(span.end - first), got);
+    const std::size_t length = to > from ? to - from : 0;
+    if (binary)
+      BinaryStep(*span.step, index, bytes + from, length);
+    else
+      AsciiStep(*span.step, index, bytes + from, bytes + from + length);
   }
   marks.clear();
 }
@@ -311,4 +349,41 @@ void ColumnFill::Finish(std::int64_t read) {
   info->read = read;
   for (const PlanStep& step : plan.steps)
     if (step.column >= 0) Column(step.column).Hold(std::size_t(read));
+}
+
+bool ColumnFill::Rewalk(const PlanStep& target, std::int32_t property, std::uint64_t start, std::uint64_t end,
+                        std::int64_t read, const KAVbinBufferedInput& input) {
+  if (!info || read <= 0 || end <= start) return read <= 0;
+  // Binary lengths follow from the counts only when every list reads a
+  // fixed width per item, as the walks need.
+  if (binary)
+    for (const PlanStep& step : plan.steps)
+      if (step.property->IsList() &&
+          (ReadWidth(step.property->type) == 0 || ReadWidth(step.property->countType) == 0))
+        return false;
+  const std::size_t bytes = std::size_t(end - start);
+  std::vector<char> text(bytes);
+  if (input.ReadAt(start, text.data(), bytes) != bytes) return false;
+  ostrel::PlyColumn& column = Column(property);
+  column.StartList(ostrel::PlyTypeSize(info->properties[std::size_t(property)].type), std::size_t(read), 0);
+  PlanStep own = target;
+  own.column = property;
+  const char* const first = text.data();
+  std::size_t at = 0;
+  for (std::int64_t i = 0; i < read; ++i) {
+    for (const PlanStep& step : plan.steps) {
+      // The instances were read in full, so their bytes are all there; a
+      // walk that leaves them finds other bytes than the reads did.
+      if (at > bytes) return false;
+      const bool mine = &step == &target;
+      const std::size_t index = mine ? std::size_t(i) : SIZE_MAX;
+      if (binary)
+        at += BinaryStep(mine ? own : step, index, first + at, bytes - at);
+      else
+        at = std::size_t(AsciiStep(mine ? own : step, index, first + at, first + bytes) - first);
+    }
+  }
+  if (at > bytes) return false;
+  column.Hold(std::size_t(read));
+  return true;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "plan/ElementPlan.h"
 #include "KAVbinBufferedInput.h"
 #include "PlyDocument.h"
+#include "plan/ElementPlan.h"
 #include "reader/ParserPly.h"
 
 // Gives each step of an element's plan its place in the document: a column
@@ -62,9 +62,18 @@ public:
   // the instance is read in full, Took reads those spans back from the
   // input and decodes them as the in-place forms are decoded.
   void Begin() { marks.clear(); }
-  void Mark(const PlanStep& step, std::uint64_t start, std::uint64_t end) { marks.push_back({&step, start, end}); }
+  void Mark(const PlanStep& step, std::uint64_t start, std::uint64_t end) {
+    marks.push_back({&step, start, end});
+  }
   void Took(std::size_t index, const KAVbinBufferedInput& input);
 
+  // Decodes the list of step `target` (property `property`) anew into a
+  // column of its own, for the first `read` instances of the element, whose
+  // data lies in the input's bytes [start, end): for a list the scene was to
+  // share but could not (an instance that made no face, an index beyond the
+  // scene's range). False when the bytes cannot be read back or walked.
+  bool Rewalk(const PlanStep& target, std::int32_t property, std::uint64_t start, std::uint64_t end,
+              std::int64_t read, const KAVbinBufferedInput& input);
   // The property's index in its element; -1 when the step is not the element's.
   std::int32_t PropertyOf(const PlanStep& step) const;
   // Marks the property not kept, for `why`, once the element is read.

@@ -102,7 +102,7 @@ ElementPlan::ElementPlan(const ParserPly::plyElement& element, ElementRole role,
       const PlanStep* last = steps.empty() ? nullptr : &steps.back();
       if (last && last->action == StepAction::Indices && last->width == 0) continue;
     }
-    steps.push_back({&property, property.type, width, action, -1});
+    steps.push_back({&property, property.type, width, action, -1, i});
     instanceBytes += width;
     if (property.IsList()) {
       scalars = false;
@@ -119,6 +119,7 @@ VertexPlan::VertexPlan(const ParserPly::plyElement& element, bool binary)
   std::size_t offset = 0;
   for (const PlanStep& step : steps) {
     if (step.action != StepAction::Skip) {
+      slotSteps[SlotOf(step.action)] = std::int32_t(&step - steps.data());
       FixedValue& slot = slots[SlotOf(step.action)];
       slot.present = true;
       slot.type = step.type;

@@ -37,6 +37,7 @@ struct PlanStep {
   // The document column of its own the step fills (the property's index in
   // its element), -1 for none (see ColumnFill).
   std::int32_t column = -1;
+  std::int32_t index = 0;  // the property's index in its element
 };
 
 // Where one value sits in a binary instance whose values all have fixed
@@ -85,6 +86,8 @@ struct VertexPlan : ElementPlan {
   VertexPlan(const ParserPly::plyElement& element, bool binary);
 
   FixedValue slots[kVertexSlots];
+  // The step that fills each slot (the last of its action); -1 for none.
+  std::int32_t slotSteps[kVertexSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool normals = false, colours = false, texCoords = false;
   // CORVEL_COLOUR_8BIT when every colour slot present is a uchar, 16BIT
   // when every one is a ushort, FLOAT otherwise; whether alpha is present.

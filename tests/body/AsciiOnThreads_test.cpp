@@ -299,4 +299,38 @@ TEST_F(AsciiOnThreads, ALargeBodyReadsAlikeOnOneThreadAndOnMany) {
   }
 }
 
+// Values the scene does not take are the document's own columns; the
+// pieces fill them too, each instance's where its line says, with what one
+// thread gives.
+TEST_F(AsciiOnThreads, TheDocumentsOwnColumnsReadAlikeOnOneThreadAndOnMany) {
+  std::string bytes =
+      "ply\nformat ascii 1.0\nelement vertex 40000\nproperty float x\nproperty float y\nproperty float z\n"
+      "property float confidence\nproperty ushort intensity\nproperty double t\n"
+      "element face 80000\nproperty list uchar int vertex_indices\nproperty uchar flags\nend_header\n";
+  Random random(11);
+  char line[256];
+  for (int i = 0; i < 40000; ++i) {
+    std::snprintf(line, sizeof line, "%.8g %.8g %.8g %.7g %d %.17g\n", i * 0.001, i * 0.5, -i * 0.25,
+                  i / 40000.0, (i * 37) % 65536, 4100000.0 + i * 1e-6);
+    bytes += line;
+  }
+  for (int i = 0; i < 80000; ++i) {
+    std::snprintf(line, sizeof line, "3 %d %d %d %d\n", Pick(random, 40000), Pick(random, 40000), i % 40000,
+                  i % 251);
+    bytes += line;
+  }
+  ASSERT_GT(bytes.size(), 2 * ParserPly::kDecodePieceMinimum);
+  WriteFile(bytes);
+  const Result reference = Parse(bytes, {false, 1, ParserPly::kDecodePieceMinimum, 0});
+  for (const Reading& reading : {Reading{true, 4, ParserPly::kDecodePieceMinimum, 0}, Reading{true, 16, 4096, 0},
+                                 Reading{true, 5, 1000, 20000}}) {
+    SCOPED_TRACE(std::to_string(reading.threads) + " threads, pieces of " + std::to_string(reading.minimum) +
+                 ", window " + std::to_string(reading.window));
+    const Result got = Parse(bytes, reading);
+    EXPECT_TRUE(got == reference);
+    EXPECT_EQ(got.document, reference.document);
+    EXPECT_GT(got.onThreads, 60000);
+  }
+}
+
 }  // namespace

@@ -47,7 +47,9 @@ TEST_P(DocumentColumns, EveryPropertyInItsOwnType) {
       .Declare("property char label")
       .Declare("property uint id")
       .Declare("property double confidence");
-  file.Declare("element face 1").Declare("property list uchar int vertex_indices").Declare("property uchar red");
+  file.Declare("element face 1")
+      .Declare("property list uchar int vertex_indices")
+      .Declare("property uchar red");
   file.Declare("element camera 1").Declare("property int view").Declare("property list ushort float params");
   file.Put("float", 1).Put("float", 2).Put("float", 3).Put("ushort", 65535).Put("char", -7);
   file.Put("uint", 4000000000.0).Put("double", 0.1).EndLine();
@@ -106,7 +108,10 @@ TEST_P(DocumentColumns, EveryPropertyInItsOwnType) {
 // Double coordinates keep every bit in the document; the scene rounds them
 // once to float, as it always has.
 TEST_P(DocumentColumns, DoublesStayDouble) {
-  file.Declare("element vertex 2").Declare("property double x").Declare("property double y").Declare("property double z");
+  file.Declare("element vertex 2")
+      .Declare("property double x")
+      .Declare("property double y")
+      .Declare("property double z");
   const double values[] = {499995.123456789, 4100000.987654321, 100.25, -0.1, 4099999.000000001, 3};
   for (double v : values) file.Put("double", v);
   const Read read(file.Bytes());
@@ -156,7 +161,8 @@ TEST_P(DocumentColumns, RequestedPropertiesAloneAreKept) {
       .Declare("property float b");
   file.Declare("element face 1").Declare("property list uchar int vertex_indices");
   file.Declare("element extra 1").Declare("property int q");
-  for (int i = 0; i < 2; ++i) file.Put("float", i).Put("float", 1).Put("float", 2).Put("float", 10 + i).Put("float", 20).EndLine();
+  for (int i = 0; i < 2; ++i)
+    file.Put("float", i).Put("float", 1).Put("float", 2).Put("float", 10 + i).Put("float", 20).EndLine();
   file.Put("uchar", 3).Put("int", 0).Put("int", 1).Put("int", 1).EndLine();
   file.Put("int", 5).EndLine();
   const Read read(file.Bytes(), {{"vertex", {"x", "a"}}, {"extra", {}}});
@@ -205,9 +211,16 @@ TEST_P(DocumentColumns, AttributesTheSceneHoldsComeBackAsTheFileHasThem) {
       .Declare("property short green")
       .Declare("property ushort blue")
       .Declare("property int alpha");
-  const double values[][5] = {{0.25, 0, -32768, 65535, -5}, {-1e-30, 255, 32767, 0, 2147483647}, {3, 7, -1, 1234, 0}};
+  const double values[][5] = {{0.25, 0, -32768, 65535, -5},
+                              {-1e-30, 255, 32767, 0, 2147483647},
+                              {3, 7, -1, 1234, 0}};
   for (const auto& v : values)
-    file.Put("float", v[0]).Put("uchar", v[1]).Put("short", v[2]).Put("ushort", v[3]).Put("int", v[4]).EndLine();
+    file.Put("float", v[0])
+        .Put("uchar", v[1])
+        .Put("short", v[2])
+        .Put("ushort", v[3])
+        .Put("int", v[4])
+        .EndLine();
   file.Declare("element vertex 0").Declare("property float x");
   const Read read(file.Bytes());
   ASSERT_NE(read.document, nullptr);
@@ -232,6 +245,47 @@ TEST_P(DocumentColumns, AttributesTheSceneHoldsComeBackAsTheFileHasThem) {
   EXPECT_EQ(red.Double(0), 254);
   EXPECT_EQ(red.As<std::uint8_t>().data(), nullptr);
   EXPECT_EQ(one.document->Scalar("vertex", "green").As<std::int16_t>()[0], -300);
+}
+
+// The faces' indices are viewed in the scene's faces when each instance
+// made one face holding the file's values; otherwise (a negative count that
+// made none, a uint index beyond the scene's range) they are read anew.
+TEST_P(DocumentColumns, FaceIndicesAsTheFileHasThem) {
+  const struct {
+    const char* countType;
+    const char* itemType;
+    std::vector<std::vector<double>> lists;  // count first
+    bool shared;
+  } cases[] = {
+      {"uchar", "int", {{3, 0, 1, -2}, {2, 5, 6}}, true},
+      {"uchar", "uint", {{3, 0, 1, 2}, {1, 7}}, true},
+      {"char", "int", {{3, 0, 1, 2}, {-1}, {2, 5, 6}}, false},
+      {"uchar", "uint", {{3, 0, 4000000000.0, 2}, {1, 2147483647}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.countType) + " " + c.itemType);
+    PlyWriter file(GetParam());
+    file.Declare("element face " + std::to_string(c.lists.size()))
+        .Declare(std::string("property list ") + c.countType + " " + c.itemType + " vertex_indices")
+        .Declare("property uchar flags");
+    for (const auto& list : c.lists) {
+      file.Put(c.countType, list[0]);
+      for (std::size_t k = 1; k < list.size(); ++k) file.Put(c.itemType, list[k]);
+      file.Put("uchar", 9).EndLine();
+    }
+    const Read read(file.Bytes());
+    ASSERT_NE(read.document, nullptr);
+    const auto indices = read.document->List("face", "vertex_indices");
+    ASSERT_TRUE(indices.ok()) << indices.error();
+    EXPECT_EQ(indices.SharedWithScene(), c.shared);
+    ASSERT_EQ(indices.size(), c.lists.size());
+    for (std::size_t i = 0; i < c.lists.size(); ++i) {
+      const std::size_t n = c.lists[i][0] > 0 ? std::size_t(c.lists[i][0]) : 0;
+      ASSERT_EQ(indices.Count(i), n);
+      for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(indices.ItemDouble(i, k), c.lists[i][k + 1]);
+    }
+    EXPECT_EQ(read.document->Scalar("face", "flags").As<std::uint8_t>()[c.lists.size() - 1], 9);
+  }
 }
 
 TEST_P(DocumentColumns, ALaterVertexElementLeavesTheEarlierOnesValues) {
@@ -260,6 +314,31 @@ TEST_P(DocumentColumns, HostileCountsCostNoMoreThanTheInput) {
   EXPECT_LE(read.document->OwnedBytes(), 16 * bytes.size());
   EXPECT_EQ(read.document->Elements()[0].read, 100);
   EXPECT_EQ(read.document->Scalar("vertex", "u").As<std::uint8_t>()[99], 99);
+}
+
+// ASCII words go into their property's type as the word reads take them
+// ("%d"-like for integers, without its 32-bit limit), brought into the
+// type's range; a word that spells no number is 0.
+TEST(DocumentColumnsAscii, WordsAreBroughtIntoTheirType) {
+  const struct {
+    const char* word;
+    double uchar, shortValue, uintValue;
+  } cases[] = {{"300", 255, 300, 300},   {"-5", 0, -5, 0},
+               {"+7", 7, 7, 7},          {"3.9", 3, 3, 3},
+               {"abc", 0, 0, 0},         {"+-5", 0, 0, 0},
+               {"-40000", 0, -32768, 0}, {"4000000000", 255, 32767, 4000000000.0}};
+  std::string bytes =
+      "ply\nformat ascii 1.0\nelement vertex 8\nproperty uchar a\nproperty short b\n"
+      "property uint c\nend_header\n";
+  for (const auto& c : cases) bytes += std::string(c.word) + " " + c.word + " " + c.word + "\n";
+  const Read read(bytes);
+  ASSERT_NE(read.document, nullptr);
+  for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(cases[i].word);
+    EXPECT_EQ(read.document->Scalar("vertex", "a").Double(i), cases[i].uchar);
+    EXPECT_EQ(read.document->Scalar("vertex", "b").Double(i), cases[i].shortValue);
+    EXPECT_EQ(read.document->Scalar("vertex", "c").Double(i), cases[i].uintValue);
+  }
 }
 
 // Comments and obj_info lines keep their text exactly and their place among

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "SceneReader.h"
+#include "PlyDocument.h"
 #include "pScene.h"
 #include "support/CapturedStdout.h"
 #include "support/HeapInUse.h"
@@ -618,6 +619,35 @@ TEST(HostileInputBytes, LinesOfZeroAndHighBytesInTheBody) {
     EXPECT_EQ(in.Faces(), c.faces);
     EXPECT_EQ(in.Warnings(), c.warnings);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A header of 10,000 properties over a body of about 1 MB: the document
+// keeps every value (one byte each here) and its records, and the heap the
+// parse leaves stays a small multiple of the input.
+TEST_P(HostileInput, ManyPropertiesCostTheDocumentNoMoreThanTheInput) {
+  constexpr int kProperties = 10000;
+  constexpr int kInstances = 100;
+  PlyWriter file(GetParam());
+  file.Declare("element vertex " + std::to_string(kInstances));
+  for (int p = 0; p < kProperties; ++p) file.Declare("property uchar p" + std::to_string(p));
+  for (int i = 0; i < kInstances; ++i) {
+    for (int p = 0; p < kProperties; ++p) file.Put("uchar", (i + p) % 7);
+    file.EndLine();
+  }
+  const std::string bytes = file.Bytes();
+  const FullParse parse(bytes);
+  ASSERT_EQ(parse.status, STATUS_OK);
+  const auto* scene = static_cast<const pScene*>(parse.in.reader.result);
+  ASSERT_TRUE(scene && scene->document);
+  const ostrel::PlyDocument& document = *scene->document;
+  EXPECT_EQ(document.Elements()[0].read, kInstances);
+  EXPECT_EQ(document.Scalar("vertex", "p9999").As<std::uint8_t>()[99], (99 + 9999) % 7);
+  EXPECT_LE(document.OwnedBytes(), std::size_t(kProperties) * kInstances);
+  EXPECT_LE(parse.heapGrowth, 4 * std::int64_t(bytes.size()) + (4 << 20)) << parse.heapGrowth << " for " << bytes.size();
 }
 
 }  // namespace

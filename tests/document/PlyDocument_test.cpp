@@ -1,11 +1,11 @@
 // Tests - documents built from a program's own arrays: what is accepted, what is refused, and copies.
+#include "PlyDocument.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "PlyDocument.h"
 
 namespace {
 
@@ -60,9 +60,12 @@ TEST(PlyDocumentBuilt, InconsistentArraysAreRefusedWithTheReason) {
       {doc.AddScalar("vertex", "x", PlyType::Float, two, 3), "vertex x: 3 values for 2 instances"},
       {doc.AddScalar("edge", "x", PlyType::Float, two, 2), "no element \"edge\""},
       {doc.AddScalar("vertex", "x", PlyType::None, two, 2), "vertex x: no type"},
-      {doc.AddList("vertex", "l", PlyType::Float, PlyType::Int, falling, 2, two), "vertex l: a list count must be an integer type"},
-      {doc.AddList("vertex", "l", PlyType::UChar, PlyType::Float, falling, 2, two), "vertex l: offsets fall at instance 1"},
-      {doc.AddList("vertex", "l", PlyType::UChar, PlyType::Float, fromOne, 2, two), "vertex l: the first offset is not 0"},
+      {doc.AddList("vertex", "l", PlyType::Float, PlyType::Int, falling, 2, two),
+       "vertex l: a list count must be an integer type"},
+      {doc.AddList("vertex", "l", PlyType::UChar, PlyType::Float, falling, 2, two),
+       "vertex l: offsets fall at instance 1"},
+      {doc.AddList("vertex", "l", PlyType::UChar, PlyType::Float, fromOne, 2, two),
+       "vertex l: the first offset is not 0"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.error, c.expected);
   PlyDocument one;
