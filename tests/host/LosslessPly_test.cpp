@@ -168,19 +168,16 @@ TEST(LosslessPly, PropertiesAndElementsThatShareANameAreEachKept) {
 
 namespace {
 
-TEST(LosslessPly, AListTheReadCouldNotKeepIsRefusedAndNothingIsWritten) {
-  // A negative count: the instance makes no face, and the count is not held.
+TEST(LosslessPly, ANegativeListCountIsWrittenAsAnEmptyList) {
+  // The instance holds no items, and the document no sign of its count: the
+  // copy's list is empty, a face without corners.
   ScratchDir dir;
   PlyWriter ply(PlyEncoding::Ascii);
   ply.Declare("element vertex 3").Declare("property float x").Declare("property float y").Declare("property float z");
   ply.Declare("element face 2").Declare("property list char int vertex_indices");
   ply.Raw("0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n-1\n");
-  const std::string out = dir.Path("copy.ply");
-  OstrelRun run = RunOstrel({"-q", "--ply", out, dir.Write("in.ply", ply.Bytes())});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("ostrel: " + out + ": not written: element face property vertex_indices: ", 0), 0u)
-      << run.err;
-  EXPECT_FALSE(FileExists(out));
+  const std::string copy = Copy(dir.Write("in.ply", ply.Bytes()), dir.Path("copy.ply"), PlyEncoding::Ascii);
+  EXPECT_EQ(DataOf(copy), "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n0\n");
 }
 
 }  // namespace
