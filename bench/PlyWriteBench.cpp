@@ -1,11 +1,10 @@
 // ply_write_bench: the PLY writer timed on ply_bench's torus: its document written back in each encoding,
 // as ostrel --ply writes it, on all cores and on one.
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "ModelGenerator.h"
 #include "PlyDocumentWriter.h"
@@ -38,8 +37,8 @@ ostrel::PlyDocument FromScene(const pScene& scene) {
     offsets[f + 1] = items.size();
   }
   document.AddElement("face", std::int64_t(faces));
-  document.AddList("face", "vertex_indices", ostrel::PlyType::UChar, ostrel::PlyType::Int, offsets.data(), faces,
-                   items.data());
+  document.AddList("face", "vertex_indices", ostrel::PlyType::UChar, ostrel::PlyType::Int, offsets.data(),
+                   faces, items.data());
   return document;
 }
 
@@ -51,8 +50,10 @@ int main(int argc, char** argv) {
   double scale = 1;
   int runs = 5;
   app.add_option("--dir", directory, "Where the generated models are cached")->capture_default_str();
-  app.add_option("--scale", scale, "Size factor of the model (1: a 1,000,000-vertex torus)")->capture_default_str();
-  app.add_option("--runs", runs, "Writes per encoding and thread count; the fastest is shown")->capture_default_str();
+  app.add_option("--scale", scale, "Size factor of the model (1: a 1,000,000-vertex torus)")
+      ->capture_default_str();
+  app.add_option("--runs", runs, "Writes per encoding and thread count; the fastest is shown")
+      ->capture_default_str();
   app.add_option("--out", out, "The file written (replaced each time)")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   if (kept)
     for (const ostrel::PlyPropertyInfo& p : read.document->Elements()[0].properties) kept = kept && p.kept;
   const ostrel::PlyDocument document = kept ? *read.document : FromScene(*read.scene);
-  std::printf("%s (%s)\n", file.path.c_str(), kept ? "the file's document" : "x y z and faces from the scene");
+  std::printf("%s (%s)\n", file.path.c_str(),
+              kept ? "the file's document" : "x y z and faces from the scene");
   std::printf("%-22s %8s %12s %10s %10s\n", "encoding", "threads", "bytes", "ms", "MB/s");
 
   const struct {
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
       for (int r = 0; r < runs; ++r) {
         const auto start = std::chrono::steady_clock::now();
         const std::string error = ostrel::WritePlyDocument(document, encoding.format, out, threads);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!error.empty()) {
           std::fprintf(stderr, "ply_write_bench: %s: %s\n", out.c_str(), error.c_str());
           return 1;

@@ -14,9 +14,12 @@ namespace {
 
 ostrel::PlyFormat DocumentFormat(PlyFormat format) {
   switch (format) {
-    case PLY_FORMAT_ASCII: return ostrel::PlyFormat::Ascii;
-    case PLY_FORMAT_BINARY_BIG_ENDIAN: return ostrel::PlyFormat::BinaryBigEndian;
-    default: return ostrel::PlyFormat::BinaryLittleEndian;
+    case PLY_FORMAT_ASCII:
+      return ostrel::PlyFormat::Ascii;
+    case PLY_FORMAT_BINARY_BIG_ENDIAN:
+      return ostrel::PlyFormat::BinaryBigEndian;
+    default:
+      return ostrel::PlyFormat::BinaryLittleEndian;
   }
 }
 
@@ -57,16 +60,15 @@ bool ObjHoldsVertexProperty(const pObject& main, const ostrel::PlyPropertyInfo& 
   if (OneOf(name, {"x", "y", "z"})) return true;
   if (main.normals && OneOf(name, {"nx", "ny", "nz", "normal_x", "normal_y", "normal_z"})) return true;
   // OBJ's "v x y z r g b" has no alpha.
-  if (main.colours &&
-      OneOf(name, {"red", "green", "blue", "diffuse_red", "diffuse_green", "diffuse_blue"}))
+  if (main.colours && OneOf(name, {"red", "green", "blue", "diffuse_red", "diffuse_green", "diffuse_blue"}))
     return true;
-  return main.texCoords && OneOf(name, {"u", "v", "s", "t", "texture_u", "texture_v", "texture_s", "texture_t"});
+  return main.texCoords &&
+         OneOf(name, {"u", "v", "s", "t", "texture_u", "texture_v", "texture_s", "texture_t"});
 }
 
 bool IsIndexList(const ostrel::PlyPropertyInfo& property) {
   return property.isList && OneOf(property.name, {"vertex_indices", "vertex_index"});
 }
-
 
 const pObject* Main(const pScene& scene) {
   for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i)
@@ -112,7 +114,8 @@ ObjDocumentExtras ObjExtrasOf(const pScene& scene, const std::string& mtlName) {
   const ostrel::PlyElementInfo* faces = main ? FaceElementOf(document, *main) : nullptr;
   if (!faces) return extras;
   const ostrel::PlyListView texcoord = document.List(faces->name, "texcoord");
-  if (!texcoord.ok() || (texcoord.itemType() != ostrel::PlyType::Float && texcoord.itemType() != ostrel::PlyType::Double))
+  if (!texcoord.ok() ||
+      (texcoord.itemType() != ostrel::PlyType::Float && texcoord.itemType() != ostrel::PlyType::Double))
     return extras;
   extras.obj.faceTexOffsets.reserve(texcoord.size() + 1);
   extras.obj.faceTexOffsets.push_back(0);

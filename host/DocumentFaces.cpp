@@ -26,7 +26,8 @@ const ostrel::PlyElementInfo* FaceElementOf(const ostrel::PlyDocument& document,
   // The index list read last makes the face.
   const ostrel::PlyPropertyInfo* indices = nullptr;
   for (const ostrel::PlyPropertyInfo& property : faces->properties)
-    if (property.isList && (property.name == "vertex_indices" || property.name == "vertex_index")) indices = &property;
+    if (property.isList && (property.name == "vertex_indices" || property.name == "vertex_index"))
+      indices = &property;
   if (!indices) return nullptr;
   const ostrel::PlyListView list = document.List(faces->name, indices->name);
   if (!list.ok() || std::int64_t(list.size()) != faces->read) return nullptr;

@@ -14,19 +14,27 @@ namespace {
 // What a component of the type is divided by to reach 0 to 1.
 double ColourScale(ostrel::PlyType type) {
   switch (type) {
-    case ostrel::PlyType::Char: return 127;
-    case ostrel::PlyType::UChar: return 255;
-    case ostrel::PlyType::Short: return 32767;
-    case ostrel::PlyType::UShort: return 65535;
-    case ostrel::PlyType::Int: return 2147483647.0;
-    case ostrel::PlyType::UInt: return 4294967295.0;
-    default: return 1;
+    case ostrel::PlyType::Char:
+      return 127;
+    case ostrel::PlyType::UChar:
+      return 255;
+    case ostrel::PlyType::Short:
+      return 32767;
+    case ostrel::PlyType::UShort:
+      return 65535;
+    case ostrel::PlyType::Int:
+      return 2147483647.0;
+    case ostrel::PlyType::UInt:
+      return 4294967295.0;
+    default:
+      return 1;
   }
 }
 
-void LocalPoints(const ostrel::PlyDocument& document, const ostrel::PlyElementInfo& vertices, const pObject& main,
-                 DrawExtras& extras) {
-  const ostrel::PlyScalarView axes[3] = {document.Scalar(vertices.name, "x"), document.Scalar(vertices.name, "y"),
+void LocalPoints(const ostrel::PlyDocument& document, const ostrel::PlyElementInfo& vertices,
+                 const pObject& main, DrawExtras& extras) {
+  const ostrel::PlyScalarView axes[3] = {document.Scalar(vertices.name, "x"),
+                                         document.Scalar(vertices.name, "y"),
                                          document.Scalar(vertices.name, "z")};
   bool anyDouble = false;
   const std::size_t n = std::size_t(main.vertices->CountItems());
@@ -55,9 +63,10 @@ void LocalPoints(const ostrel::PlyDocument& document, const ostrel::PlyElementIn
   extras.localCentre = Vec3(0, 0, 0);
 }
 
-void FaceColours(const ostrel::PlyDocument& document, const ostrel::PlyElementInfo& faces, const pObject& main,
-                 DrawExtras& extras) {
-  const ostrel::PlyScalarView components[3] = {document.Scalar(faces.name, "red"), document.Scalar(faces.name, "green"),
+void FaceColours(const ostrel::PlyDocument& document, const ostrel::PlyElementInfo& faces,
+                 const pObject& main, DrawExtras& extras) {
+  const ostrel::PlyScalarView components[3] = {document.Scalar(faces.name, "red"),
+                                               document.Scalar(faces.name, "green"),
                                                document.Scalar(faces.name, "blue")};
   if (!components[0].ok() && !components[1].ok() && !components[2].ok()) return;
   const std::size_t read = std::size_t(faces.read);
@@ -73,7 +82,8 @@ void FaceColours(const ostrel::PlyDocument& document, const ostrel::PlyElementIn
     } else {
       const pMaterial* material = main.faces[std::int32_t(f)]->material;
       extras.faceColours[f] =
-          material ? pColour(material->colour2.red, material->colour2.green, material->colour2.blue) : pColour(1, 1, 1);
+          material ? pColour(material->colour2.red, material->colour2.green, material->colour2.blue)
+                   : pColour(1, 1, 1);
     }
   }
 }

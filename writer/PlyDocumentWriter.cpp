@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +28,12 @@ ValueType ValueTypeOf(PlyType type) { return ValueType(int(type) - int(PlyType::
 
 const char* FormatWord(PlyFormat format) {
   switch (format) {
-    case PlyFormat::Ascii: return "ascii";
-    case PlyFormat::BinaryBigEndian: return "binary_big_endian";
-    default: return "binary_little_endian";
+    case PlyFormat::Ascii:
+      return "ascii";
+    case PlyFormat::BinaryBigEndian:
+      return "binary_big_endian";
+    default:
+      return "binary_little_endian";
   }
 }
 
@@ -48,7 +51,9 @@ std::string Subject(const PlyElementInfo& element, const PlyPropertyInfo* proper
 }
 
 // The instances an element writes: those read in full.
-std::uint64_t Held(const PlyElementInfo& element) { return element.read > 0 ? std::uint64_t(element.read) : 0; }
+std::uint64_t Held(const PlyElementInfo& element) {
+  return element.read > 0 ? std::uint64_t(element.read) : 0;
+}
 
 // The item type switch of a list stored instance by instance, once per
 // instance.
@@ -63,14 +68,22 @@ using ItemsFunction = std::uint64_t (*)(const void*, std::uint64_t, const unsign
 
 ItemsFunction ItemsFunctionFor(PlyType type) {
   switch (type) {
-    case PlyType::Char: return ItemsOf<std::int8_t>;
-    case PlyType::UChar: return ItemsOf<std::uint8_t>;
-    case PlyType::Short: return ItemsOf<std::int16_t>;
-    case PlyType::UShort: return ItemsOf<std::uint16_t>;
-    case PlyType::Int: return ItemsOf<std::int32_t>;
-    case PlyType::UInt: return ItemsOf<std::uint32_t>;
-    case PlyType::Float: return ItemsOf<float>;
-    default: return ItemsOf<double>;
+    case PlyType::Char:
+      return ItemsOf<std::int8_t>;
+    case PlyType::UChar:
+      return ItemsOf<std::uint8_t>;
+    case PlyType::Short:
+      return ItemsOf<std::int16_t>;
+    case PlyType::UShort:
+      return ItemsOf<std::uint16_t>;
+    case PlyType::Int:
+      return ItemsOf<std::int32_t>;
+    case PlyType::UInt:
+      return ItemsOf<std::uint32_t>;
+    case PlyType::Float:
+      return ItemsOf<float>;
+    default:
+      return ItemsOf<double>;
   }
 }
 
@@ -99,14 +112,22 @@ void ScalarColumn(const PlyScalarView& view, ColumnView& column) {
 
 void ScalarColumnOf(const PlyScalarView& view, ColumnView& column) {
   switch (view.type()) {
-    case PlyType::Char: return ScalarColumn<std::int8_t>(view, column);
-    case PlyType::UChar: return ScalarColumn<std::uint8_t>(view, column);
-    case PlyType::Short: return ScalarColumn<std::int16_t>(view, column);
-    case PlyType::UShort: return ScalarColumn<std::uint16_t>(view, column);
-    case PlyType::Int: return ScalarColumn<std::int32_t>(view, column);
-    case PlyType::UInt: return ScalarColumn<std::uint32_t>(view, column);
-    case PlyType::Float: return ScalarColumn<float>(view, column);
-    default: return ScalarColumn<double>(view, column);
+    case PlyType::Char:
+      return ScalarColumn<std::int8_t>(view, column);
+    case PlyType::UChar:
+      return ScalarColumn<std::uint8_t>(view, column);
+    case PlyType::Short:
+      return ScalarColumn<std::int16_t>(view, column);
+    case PlyType::UShort:
+      return ScalarColumn<std::uint16_t>(view, column);
+    case PlyType::Int:
+      return ScalarColumn<std::int32_t>(view, column);
+    case PlyType::UInt:
+      return ScalarColumn<std::uint32_t>(view, column);
+    case PlyType::Float:
+      return ScalarColumn<float>(view, column);
+    default:
+      return ScalarColumn<double>(view, column);
   }
 }
 
@@ -161,11 +182,12 @@ std::string Header(const PlyDocument& document, PlyFormat format) {
   std::size_t declarations = 0, next = 0;
   auto comments = [&] {
     for (; next < lines.size() && lines[next]->declarationsBefore <= declarations; ++next)
-      text += (lines[next]->kind == PlyHeaderLine::ObjInfo ? "obj_info " : "comment ") + lines[next]->text + "\n";
+      text +=
+          (lines[next]->kind == PlyHeaderLine::ObjInfo ? "obj_info " : "comment ") + lines[next]->text + "\n";
   };
   comments();
-  text += std::string("format ") + FormatWord(format) + " " + (document.version.empty() ? "1.0" : document.version) +
-          "\n";
+  text += std::string("format ") + FormatWord(format) + " " +
+          (document.version.empty() ? "1.0" : document.version) + "\n";
   ++declarations;
   for (const PlyElementInfo& element : document.Elements()) {
     comments();
@@ -196,8 +218,8 @@ std::string Header(const PlyDocument& document, PlyFormat format) {
 // and mapped, and every thread writes its pieces straight into it, where
 // a stream would copy them through one thread. False, with nothing
 // written, when the stream is no such file or it cannot be done.
-bool WriteMapped(const std::string& header, const std::vector<ElementView>& elements, writing::BodyEncoding encoding,
-                 std::FILE* out, unsigned threads) {
+bool WriteMapped(const std::string& header, const std::vector<ElementView>& elements,
+                 writing::BodyEncoding encoding, std::FILE* out, unsigned threads) {
   std::uint64_t total = header.size();
   std::vector<writing::BinaryLayout> layouts;
   for (const ElementView& element : elements) {
@@ -267,7 +289,8 @@ std::string PlyWriteProblem(const PlyDocument& document) {
       if (!property.kept) continue;
       const std::size_t held = e < columns.size() && p < columns[e].size() ? columns[e][p].Size() : 0;
       if (held != Held(element))
-        return subject + ": " + std::to_string(held) + " values for " + std::to_string(Held(element)) + " instances";
+        return subject + ": " + std::to_string(held) + " values for " + std::to_string(Held(element)) +
+               " instances";
       // The lists a document holds itself may have been built longer than
       // their count type says; those it shares with a scene were read
       // through it.
@@ -285,7 +308,8 @@ std::string PlyWriteProblem(const PlyDocument& document) {
   return "";
 }
 
-std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std::FILE* out, unsigned threads) {
+std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std::FILE* out,
+                             unsigned threads) {
   try {
     const std::string problem = PlyWriteProblem(document);
     if (!problem.empty()) return problem;
@@ -311,7 +335,8 @@ std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std:
       return ErrnoReason(errno ? errno : EIO);
     writing::BodyRoom room;
     for (const ElementView& element : elements)
-      if (!writing::WriteElementBody(element, encoding, out, threads, room)) return ErrnoReason(errno ? errno : EIO);
+      if (!writing::WriteElementBody(element, encoding, out, threads, room))
+        return ErrnoReason(errno ? errno : EIO);
     if (std::fflush(out) != 0 || std::ferror(out)) return ErrnoReason(errno ? errno : EIO);
     return "";
   } catch (const std::bad_alloc&) {

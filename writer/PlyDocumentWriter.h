@@ -26,14 +26,14 @@ std::string PlyWriteProblem(const PlyDocument& document);
 // words as the document holds them, "end_header", then the data. Each
 // element is declared with, and writes, the instances the document holds
 // (those read in full); properties the document does not keep are left
-// out, but for an element of no instances, which declares all. Values keep their bits: in binary at their type's width in the byte
-// order, in ASCII as integers and as the shortest text that reads back to
-// the same float or double (a NaN keeps its sign, not its payload). Lists
-// take their declared count type. Formatting runs on `threads` threads (0:
-// every processor the process may run on). Returns "" when written, else
-// the reason: the document's PlyWriteProblem (then nothing is written), or
-// a write error, or "out of memory". Throws nothing.
-std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std::FILE* out, unsigned threads = 0);
+// out, but for an element of no instances, which declares all. Values keep their bits: in binary at their
+// type's width in the byte order, in ASCII as integers and as the shortest text that reads back to the same
+// float or double (a NaN keeps its sign, not its payload). Lists take their declared count type. Formatting
+// runs on `threads` threads (0: every processor the process may run on). Returns "" when written, else the
+// reason: the document's PlyWriteProblem (then nothing is written), or a write error, or "out of memory".
+// Throws nothing.
+std::string WritePlyDocument(const PlyDocument& document, PlyFormat format, std::FILE* out,
+                             unsigned threads = 0);
 
 // WritePlyDocument to a new file at `path`, replacing one that is there. A
 // document with a PlyWriteProblem leaves `path` as it was; a failed write

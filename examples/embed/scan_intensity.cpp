@@ -2,11 +2,10 @@
 // new PLY file of the points with the intensity scaled to 0..1.
 #include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
-
 #include <ostrel/PlyDocumentWriter.h>
 #include <ostrel/ReadPly.h>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -45,10 +44,13 @@ int main(int argc, char** argv) {
   ostrel::PlyDocument out;
   out.AddComment("intensity scaled to 0..1 by scan_intensity");
   std::string error = out.AddElement("vertex", std::int64_t(n));
-  for (const auto& [name, column] : {std::pair<const char*, const std::vector<float>*>{"x", &x}, {"y", &y},
-                                     {"z", &z}, {"intensity", &scaled}})
+  for (const auto& [name, column] : {std::pair<const char*, const std::vector<float>*>{"x", &x},
+                                     {"y", &y},
+                                     {"z", &z},
+                                     {"intensity", &scaled}})
     if (error.empty()) error = out.AddScalar("vertex", name, *column);
-  if (error.empty()) error = ostrel::WritePlyDocument(out, ostrel::PlyFormat::BinaryLittleEndian, std::string(argv[2]));
+  if (error.empty())
+    error = ostrel::WritePlyDocument(out, ostrel::PlyFormat::BinaryLittleEndian, std::string(argv[2]));
   if (!error.empty()) {
     std::fprintf(stderr, "scan_intensity: %s: %s\n", argv[2], error.c_str());
     return 1;

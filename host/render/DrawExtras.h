@@ -23,7 +23,8 @@ struct DrawExtras {
   std::vector<pColour> faceColours;
 
   bool Local(const pObject& o) const {
-    return &o == object && !localPoints.empty() && localPoints.size() == std::size_t(o.vertices->CountItems());
+    return &o == object && !localPoints.empty() &&
+           localPoints.size() == std::size_t(o.vertices->CountItems());
   }
   bool FaceColours(const pObject& o) const {
     return &o == object && !o.colours && !faceColours.empty() &&

@@ -1,7 +1,5 @@
 // Tests - the library's writer on the documents the library reads: every PLY file the tests find, read,
 // written in each encoding and read again, gives the same document, value by value, and the same scene.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "PlyDocumentWriter.h"
 #include "ReadPly.h"
@@ -54,14 +54,30 @@ void Put(std::vector<unsigned char>& out, T value) {
 std::vector<unsigned char> ScalarBytes(const ostrel::PlyScalarView& view, std::size_t i) {
   std::vector<unsigned char> out;
   switch (view.type()) {
-    case ostrel::PlyType::Char: Put(out, view.As<std::int8_t>()[i]); break;
-    case ostrel::PlyType::UChar: Put(out, view.As<std::uint8_t>()[i]); break;
-    case ostrel::PlyType::Short: Put(out, view.As<std::int16_t>()[i]); break;
-    case ostrel::PlyType::UShort: Put(out, view.As<std::uint16_t>()[i]); break;
-    case ostrel::PlyType::Int: Put(out, view.As<std::int32_t>()[i]); break;
-    case ostrel::PlyType::UInt: Put(out, view.As<std::uint32_t>()[i]); break;
-    case ostrel::PlyType::Float: Put(out, view.As<float>()[i]); break;
-    default: Put(out, view.As<double>()[i]); break;
+    case ostrel::PlyType::Char:
+      Put(out, view.As<std::int8_t>()[i]);
+      break;
+    case ostrel::PlyType::UChar:
+      Put(out, view.As<std::uint8_t>()[i]);
+      break;
+    case ostrel::PlyType::Short:
+      Put(out, view.As<std::int16_t>()[i]);
+      break;
+    case ostrel::PlyType::UShort:
+      Put(out, view.As<std::uint16_t>()[i]);
+      break;
+    case ostrel::PlyType::Int:
+      Put(out, view.As<std::int32_t>()[i]);
+      break;
+    case ostrel::PlyType::UInt:
+      Put(out, view.As<std::uint32_t>()[i]);
+      break;
+    case ostrel::PlyType::Float:
+      Put(out, view.As<float>()[i]);
+      break;
+    default:
+      Put(out, view.As<double>()[i]);
+      break;
   }
   return out;
 }
@@ -69,14 +85,30 @@ std::vector<unsigned char> ScalarBytes(const ostrel::PlyScalarView& view, std::s
 std::vector<unsigned char> ItemBytes(const ostrel::PlyListView& view, std::size_t i, std::size_t k) {
   std::vector<unsigned char> out;
   switch (view.itemType()) {
-    case ostrel::PlyType::Char: Put(out, view.Items<std::int8_t>(i)[k]); break;
-    case ostrel::PlyType::UChar: Put(out, view.Items<std::uint8_t>(i)[k]); break;
-    case ostrel::PlyType::Short: Put(out, view.Items<std::int16_t>(i)[k]); break;
-    case ostrel::PlyType::UShort: Put(out, view.Items<std::uint16_t>(i)[k]); break;
-    case ostrel::PlyType::Int: Put(out, view.Items<std::int32_t>(i)[k]); break;
-    case ostrel::PlyType::UInt: Put(out, view.Items<std::uint32_t>(i)[k]); break;
-    case ostrel::PlyType::Float: Put(out, view.Items<float>(i)[k]); break;
-    default: Put(out, view.Items<double>(i)[k]); break;
+    case ostrel::PlyType::Char:
+      Put(out, view.Items<std::int8_t>(i)[k]);
+      break;
+    case ostrel::PlyType::UChar:
+      Put(out, view.Items<std::uint8_t>(i)[k]);
+      break;
+    case ostrel::PlyType::Short:
+      Put(out, view.Items<std::int16_t>(i)[k]);
+      break;
+    case ostrel::PlyType::UShort:
+      Put(out, view.Items<std::uint16_t>(i)[k]);
+      break;
+    case ostrel::PlyType::Int:
+      Put(out, view.Items<std::int32_t>(i)[k]);
+      break;
+    case ostrel::PlyType::UInt:
+      Put(out, view.Items<std::uint32_t>(i)[k]);
+      break;
+    case ostrel::PlyType::Float:
+      Put(out, view.Items<float>(i)[k]);
+      break;
+    default:
+      Put(out, view.Items<double>(i)[k]);
+      break;
   }
   return out;
 }
@@ -151,7 +183,8 @@ void ExpectSameScene(const pScene& original, const pScene& copy, bool ascii) {
 }
 
 TEST(EveryPlyFile, WrittenByTheLibraryInEachEncodingReadsBackToTheSameDocumentAndScene) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("ostrel-embed-" + std::to_string(::getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("ostrel-embed-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   std::vector<std::string> files;
   AddPlyFilesUnder(PLY_EXAMPLES_DIR, files);
@@ -171,8 +204,8 @@ TEST(EveryPlyFile, WrittenByTheLibraryInEachEncodingReadsBackToTheSameDocumentAn
     if (!original.scene) continue;
     if (!ostrel::PlyWriteProblem(*original.document).empty()) continue;
     ++compared;
-    for (ostrel::PlyFormat format :
-         {ostrel::PlyFormat::Ascii, ostrel::PlyFormat::BinaryLittleEndian, ostrel::PlyFormat::BinaryBigEndian}) {
+    for (ostrel::PlyFormat format : {ostrel::PlyFormat::Ascii, ostrel::PlyFormat::BinaryLittleEndian,
+                                     ostrel::PlyFormat::BinaryBigEndian}) {
       SCOPED_TRACE(int(format));
       const std::string copyPath = dir + "/copy.ply";
       ASSERT_EQ(ostrel::WritePlyDocument(*original.document, format, copyPath), "");

@@ -1,9 +1,9 @@
 // Tests - what --obj, --png and --html take from the file beyond the scene: what OBJ leaves out, per-face
 // texture coordinates and the texture's material library, face colours, and double coordinates drawn
 // without stair-steps.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "RunOstrel.h"
 #include "support/DocumentFixtures.h"
@@ -20,9 +20,11 @@ TEST(OstrelObjLeftOut, OneLineSaysWhatTheObjDoesNotHold) {
     const char* line;
   };
   const Case cases[] = {
-      {"intensity scan", fixtures::IntensityScan, "vertex intensity, confidence, label, scalar_Distance, quality"},
+      {"intensity scan", fixtures::IntensityScan,
+       "vertex intensity, confidence, label, scalar_Distance, quality"},
       {"splats", fixtures::Splats, nullptr},
-      {"cameras, edges, materials", fixtures::CamerasEdgesMaterials, "vertex flags; element camera, edge, material"},
+      {"cameras, edges, materials", fixtures::CamerasEdgesMaterials,
+       "vertex flags; element camera, edge, material"},
       {"textured mesh", fixtures::TexturedMesh, "face red, green, blue, material_index"},
   };
   ScratchDir dir;
@@ -47,7 +49,8 @@ TEST(OstrelObjTexture, FaceTexCoordsAndTheTextureFileBecomeVtAndAMaterialLibrary
   for (PlyEncoding encoding : {PlyEncoding::Ascii, PlyEncoding::BigEndian}) {
     SCOPED_TRACE(EncodingName(encoding));
     const std::string out = dir.MakeDirectory("out") + "/model.obj";
-    ASSERT_EQ(RunOstrel({"-q", "--obj", out, dir.Write("in.ply", fixtures::TexturedMesh(encoding))}).status, 0);
+    ASSERT_EQ(RunOstrel({"-q", "--obj", out, dir.Write("in.ply", fixtures::TexturedMesh(encoding))}).status,
+              0);
     const std::string obj = ReadFileText(out);
     EXPECT_EQ(obj.substr(0, 24), "mtllib model.mtl\no main\n");
     EXPECT_NE(obj.find("vt 0 0.125\nvt 0.25 0.375\nvt 0.5 0.625\nvt 0.125 0.25\n"), std::string::npos) << obj;
@@ -68,9 +71,9 @@ TEST(OstrelObjTexture, TheMaterialLibraryNeverReplacesAnInput) {
   OstrelRun run = RunOstrel({"-q", "--obj", out, in});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFileText(in), before);
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-            "ostrel: " + out + ": the material library is not written: '" + in + "' would overwrite the input FILE '" +
-                in + "'");
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "ostrel: " + out +
+                                                       ": the material library is not written: '" + in +
+                                                       "' would overwrite the input FILE '" + in + "'");
   EXPECT_EQ(ReadFileText(out).find("mtllib"), std::string::npos);
 }
 
@@ -114,14 +117,18 @@ TEST(OstrelPngDoubles, AUtmScanIsDrawnWithoutStairSteps) {
 TEST(OstrelFaceColours, ThePictureAndThePageTakeEachFacesColour) {
   ScratchDir dir;
   PlyWriter ply(PlyEncoding::Ascii);
-  ply.Declare("element vertex 6").Declare("property float x").Declare("property float y").Declare("property float z");
+  ply.Declare("element vertex 6")
+      .Declare("property float x")
+      .Declare("property float y")
+      .Declare("property float z");
   ply.Declare("element face 2").Declare("property list uchar int vertex_indices");
   ply.Declare("property uchar red").Declare("property uchar green").Declare("property uchar blue");
   ply.Raw("-1 -0.5 0\n-0.1 -0.5 0\n-0.5 0.5 0\n0.1 -0.5 0\n1 -0.5 0\n0.5 0.5 0\n");
   ply.Raw("3 0 1 2 255 0 0\n3 3 4 5 0 0 255\n");
   const std::string in = dir.Write("faces.ply", ply.Bytes());
   const std::string png = dir.Path("faces.png"), html = dir.Path("faces.html");
-  ASSERT_EQ(RunOstrel({"-q", "--png", png, "--size", "200x150", "--view", "0,0", "--html", html, in}).status, 0);
+  ASSERT_EQ(RunOstrel({"-q", "--png", png, "--size", "200x150", "--view", "0,0", "--html", html, in}).status,
+            0);
   const PngImage image = ReadPng(png);
   ASSERT_TRUE(image.read);
   // The left half red, the right half blue.

@@ -1,11 +1,11 @@
 // Tests - every PLY file the tests can find, bundled, generated and installed, copied with --ply through
 // each encoding: each copy is the same document, every value bit for bit, and gives the same scene.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "RunOstrel.h"
 #include "support/DocumentFixtures.h"
@@ -30,7 +30,8 @@ std::vector<std::string> EveryPlyFile(const ScratchDir& dir) {
   AddPlyFilesUnder(PLY_EXAMPLES_DIR, files);
   for (const fixtures::Fixture& fixture : fixtures::All())
     for (PlyEncoding encoding : kEncodings)
-      files.push_back(dir.Write(fixture.name + "_" + EncodingName(encoding) + ".ply", fixture.bytes(encoding)));
+      files.push_back(
+          dir.Write(fixture.name + "_" + EncodingName(encoding) + ".ply", fixture.bytes(encoding)));
   for (const char* installed : {ASSIMP_MODELS_DIR, CGAL_DEMO_DIR}) AddPlyFilesUnder(installed, files);
   std::sort(files.begin(), files.end());
   return files;
@@ -74,7 +75,8 @@ TEST(EveryPlyFile, EachCopyInEachEncodingIsTheSameDocumentAndScene) {
       EXPECT_EQ(RunOstrel({"-q", "--ply", back, copy}).status, 0);
       // ASCII keeps a NaN's sign, not its payload: such copies are compared
       // value by value in embed_tests' EveryPlyFile.
-      const bool nanText = encoding == PlyEncoding::Ascii && ReadFileText(copy).find("nan") != std::string::npos;
+      const bool nanText =
+          encoding == PlyEncoding::Ascii && ReadFileText(copy).find("nan") != std::string::npos;
       if (!nanText) {
         EXPECT_TRUE(ReadFileText(back) == bytes) << "the copy is not the same document";
       }

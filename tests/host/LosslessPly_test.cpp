@@ -1,11 +1,11 @@
 // Tests - ostrel --ply writes the whole file back: every element, property, comment and value, in any
 // encoding, refuses what PLY cannot hold, and keeps what a file cut short held in full.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "RunOstrel.h"
 #include "SampleEcho.h"
@@ -110,7 +110,8 @@ TEST(LosslessPly, ATypeWordThatNamesNoTypeIsRefusedAndNothingIsWritten) {
     // After the line that the file, whose data that value cannot be read
     // from, is cut short.
     const std::string refusal =
-        "ostrel: " + out + ": not written: element vertex property confidence: the type word 'flaot' names no type\n";
+        "ostrel: " + out +
+        ": not written: element vertex property confidence: the type word 'flaot' names no type\n";
     ASSERT_GE(run.err.size(), refusal.size());
     EXPECT_EQ(run.err.substr(run.err.size() - refusal.size()), refusal);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
@@ -125,9 +126,8 @@ TEST(LosslessPly, AFileCutShortIsWrittenAsWhatWasReadInFull) {
     const std::string whole = fixtures::CamerasEdgesMaterials(encoding);
     // Cut inside the second edge: the camera, the points and one edge are
     // whole; the material is not reached.
-    const std::size_t secondEdge = encoding == PlyEncoding::Ascii
-                                       ? whole.find("\n1 4000000000 0 \n") + 1
-                                       : HeaderOf(whole).size() + 16 + 3 * 13 + 10;
+    const std::size_t secondEdge = encoding == PlyEncoding::Ascii ? whole.find("\n1 4000000000 0 \n") + 1
+                                                                  : HeaderOf(whole).size() + 16 + 3 * 13 + 10;
     const std::string cut = whole.substr(0, secondEdge + 3);
     const std::string copy = Copy(dir.Write("in.ply", cut), dir.Path("copy.ply"), encoding, 3);
     const std::string header = HeaderOf(copy);
@@ -157,7 +157,8 @@ TEST(LosslessPly, PropertiesAndElementsThatShareANameAreEachKept) {
     ply.Declare("property float z").Declare("property uchar x");
     ply.Declare("element extra 1").Declare("property short a");
     ply.Declare("element extra 1").Declare("property double a");
-    for (int i = 0; i < 2; ++i) ply.Put("float", i + 0.5).Put("float", 2).Put("float", 3).Put("uchar", 200 + i);
+    for (int i = 0; i < 2; ++i)
+      ply.Put("float", i + 0.5).Put("float", 2).Put("float", 3).Put("uchar", 200 + i);
     ply.Put("short", -7).Put("double", 0.1);
     const std::string in = dir.Write("in.ply", ply.Bytes());
     EXPECT_TRUE(Copy(in, dir.Path("copy.ply"), encoding) == ply.Bytes());
@@ -173,7 +174,10 @@ TEST(LosslessPly, ANegativeListCountIsWrittenAsAnEmptyList) {
   // copy's list is empty, a face without corners.
   ScratchDir dir;
   PlyWriter ply(PlyEncoding::Ascii);
-  ply.Declare("element vertex 3").Declare("property float x").Declare("property float y").Declare("property float z");
+  ply.Declare("element vertex 3")
+      .Declare("property float x")
+      .Declare("property float y")
+      .Declare("property float z");
   ply.Declare("element face 2").Declare("property list char int vertex_indices");
   ply.Raw("0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n-1\n");
   const std::string copy = Copy(dir.Write("in.ply", ply.Bytes()), dir.Path("copy.ply"), PlyEncoding::Ascii);

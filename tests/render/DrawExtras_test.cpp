@@ -1,11 +1,12 @@
 // Tests - what the renderer takes beyond the scene: faces drawn flat in their own colours, and points
 // given about a centre taken in double, which keep the detail floats of their full size lose.
-#include <gtest/gtest.h>
+#include "DrawExtras.h"
 
 #include <cmath>
 #include <vector>
 
-#include "DrawExtras.h"
+#include <gtest/gtest.h>
+
 #include "RenderScenes.h"
 #include "support/LineStraightness.h"
 
@@ -15,8 +16,8 @@ TEST(DrawExtras, FacesAreDrawnFlatInTheirOwnColours) {
   TestScene scene;
   const ViewPlane plane;
   // Two triangles side by side, facing the eye.
-  const Vec3 corners[6] = {plane.At(-1, -0.5f), plane.At(-0.1f, -0.5f), plane.At(-0.5f, 0.5f),
-                           plane.At(0.1f, -0.5f), plane.At(1, -0.5f),    plane.At(0.5f, 0.5f)};
+  const Vec3 corners[6] = {plane.At(-1, -0.5f),   plane.At(-0.1f, -0.5f), plane.At(-0.5f, 0.5f),
+                           plane.At(0.1f, -0.5f), plane.At(1, -0.5f),     plane.At(0.5f, 0.5f)};
   for (const Vec3& c : corners) AddPoint(scene, c);
   scene.AddFace({0, 1, 2});
   scene.AddFace({3, 4, 5});
@@ -25,8 +26,10 @@ TEST(DrawExtras, FacesAreDrawnFlatInTheirOwnColours) {
   extras.object = &scene.Main();
   extras.faceColours = {pColour(1, 0, 0), pColour(0, 0, 1)};
   const Image image = RenderScene(scene.Scene(), Sized(200, 150), nullptr, &extras);
-  const Vec3 left = (corners[0] + corners[1] + corners[2]) * (1.0f / 3), right = (corners[3] + corners[4] + corners[5]) * (1.0f / 3);
-  const std::vector<int> red = Rgb(image, PixelAt(scene, image, left)), blue = Rgb(image, PixelAt(scene, image, right));
+  const Vec3 left = (corners[0] + corners[1] + corners[2]) * (1.0f / 3),
+             right = (corners[3] + corners[4] + corners[5]) * (1.0f / 3);
+  const std::vector<int> red = Rgb(image, PixelAt(scene, image, left)),
+                         blue = Rgb(image, PixelAt(scene, image, right));
   EXPECT_GT(red[0], 2 * red[2] + 20) << red[0] << " " << red[2];
   EXPECT_GT(blue[2], 2 * blue[0] + 20) << blue[0] << " " << blue[2];
   // Flat: the face's colour reaches its corners, not blended with the other's.
@@ -41,8 +44,9 @@ TEST(DrawExtras, FacesAreDrawnFlatInTheirOwnColours) {
 
 // How far from straight the line of points drawn on the grey background is.
 double MostOffTheLine(const Image& image) {
-  const LineFit fit = FitLine(image.Width(), image.Height(),
-                              [&](std::int32_t x, std::int32_t y) { return Rgb(image, {x, y}) != kGrey; });
+  const LineFit fit = FitLine(image.Width(), image.Height(), [&](std::int32_t x, std::int32_t y) {
+    return Rgb(image, {x, y}) != kGrey;
+  });
   EXPECT_GT(fit.columns, 100u);
   return fit.mostOff;
 }

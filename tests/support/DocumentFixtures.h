@@ -156,10 +156,20 @@ inline std::string CamerasEdgesMaterials(PlyEncoding encoding) {
   ply.Put("float", 1.5).Put("float", -2.25).Put("float", 10).Put("int", 640).EndLine();
   const float points[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   for (int v = 0; v < 3; ++v)
-    ply.Put("float", points[v][0]).Put("float", points[v][1]).Put("float", points[v][2]).Put("char", v - 1).EndLine();
+    ply.Put("float", points[v][0])
+        .Put("float", points[v][1])
+        .Put("float", points[v][2])
+        .Put("char", v - 1)
+        .EndLine();
   ply.Put("int", 0).Put("uint", 1).Put("ushort", 65535).EndLine();
   ply.Put("int", 1).Put("uint", 4000000000.0).Put("ushort", 0).EndLine();
-  ply.Put("uchar", 200).Put("double", 0.1).Put("uint", 3).Put("short", -1).Put("short", 2).Put("short", 32767).EndLine();
+  ply.Put("uchar", 200)
+      .Put("double", 0.1)
+      .Put("uint", 3)
+      .Put("short", -1)
+      .Put("short", 2)
+      .Put("short", 32767)
+      .EndLine();
   return ply.Bytes();
 }
 

@@ -32,7 +32,8 @@ LineFit FitLine(std::int32_t width, std::int32_t height, Covered covered) {
   for (std::size_t i = 0; i < xs.size(); ++i) mx += xs[i], my += ys[i];
   mx /= double(xs.size()), my /= double(xs.size());
   double sxy = 0, sxx = 0;
-  for (std::size_t i = 0; i < xs.size(); ++i) sxy += (xs[i] - mx) * (ys[i] - my), sxx += (xs[i] - mx) * (xs[i] - mx);
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    sxy += (xs[i] - mx) * (ys[i] - my), sxx += (xs[i] - mx) * (xs[i] - mx);
   const double slope = sxx > 0 ? sxy / sxx : 0;
   for (std::size_t i = 0; i < xs.size(); ++i)
     fit.mostOff = std::max(fit.mostOff, std::fabs(ys[i] - (my + slope * (xs[i] - mx))));

@@ -2,8 +2,6 @@
 // lists and their count types, the same bytes on any number of threads.
 #include "ElementBody.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,9 +57,9 @@ TEST(WriteElementBody, EveryTypeInBothByteOrders) {
   const std::vector<double> d = {-2.0};
   ElementView element;
   element.count = 1;
-  element.columns = {Scalar(VALUE_CHAR, c),  Scalar(VALUE_UCHAR, uc), Scalar(VALUE_SHORT, s),
+  element.columns = {Scalar(VALUE_CHAR, c),    Scalar(VALUE_UCHAR, uc), Scalar(VALUE_SHORT, s),
                      Scalar(VALUE_USHORT, us), Scalar(VALUE_INT, i),    Scalar(VALUE_UINT, ui),
-                     Scalar(VALUE_FLOAT, f), Scalar(VALUE_DOUBLE, d)};
+                     Scalar(VALUE_FLOAT, f),   Scalar(VALUE_DOUBLE, d)};
   EXPECT_EQ(Body(element, BODY_BINARY_LITTLE_ENDIAN),
             std::string("\xFE\xFE\xFE\xFF\x34\x12\xFE\xFF\xFF\xFF\x78\x56\x34\x12\x00\x00\x80\x3F"
                         "\x00\x00\x00\x00\x00\x00\x00\xC0",
@@ -78,8 +78,7 @@ TEST(WriteElementBody, AsciiFloatsAndDoublesAreTheShortestTextOfTheirBits) {
   element.count = 6;
   element.columns = {Scalar(VALUE_FLOAT, f), Scalar(VALUE_DOUBLE, d)};
   const std::string text = Body(element, BODY_ASCII);
-  EXPECT_EQ(text,
-            "0.1 0.1\n16777216 4100000.123456789\n1e-45 5e-324\n-0 1e+300\ninf -0\n-inf 5e-324\n");
+  EXPECT_EQ(text, "0.1 0.1\n16777216 4100000.123456789\n1e-45 5e-324\n-0 1e+300\ninf -0\n-inf 5e-324\n");
   // Each word reads back to the same bits.
   const char* at = text.c_str();
   for (std::size_t k = 0; k < f.size(); ++k) {
@@ -211,7 +210,8 @@ TEST(WriteElementBody, TheBytesDoNotDependOnTheThreads) {
   offsets[n] = items.size();
   ElementView element;
   element.count = n;
-  element.columns = {Scalar(VALUE_FLOAT, xs), List(VALUE_UCHAR, VALUE_UINT, items, offsets), Scalar(VALUE_DOUBLE, ys)};
+  element.columns = {Scalar(VALUE_FLOAT, xs), List(VALUE_UCHAR, VALUE_UINT, items, offsets),
+                     Scalar(VALUE_DOUBLE, ys)};
   for (BodyEncoding encoding : {BODY_ASCII, BODY_BINARY_LITTLE_ENDIAN, BODY_BINARY_BIG_ENDIAN}) {
     SCOPED_TRACE(encoding);
     const std::string one = Body(element, encoding, 1);

@@ -2,8 +2,6 @@
 // encoding, the refusals, and a file written whole or not at all.
 #include "PlyDocumentWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,7 +49,8 @@ PlyDocument Sample() {
   document.AddElement("face", 2);
   const std::vector<std::uint64_t> offsets = {0, 3, 3};
   const std::vector<std::int32_t> items = {0, 1, -1};
-  EXPECT_EQ(document.AddList("face", "vertex_indices", PlyType::UChar, PlyType::Int, offsets.data(), 2, items.data()),
+  EXPECT_EQ(document.AddList("face", "vertex_indices", PlyType::UChar, PlyType::Int, offsets.data(), 2,
+                             items.data()),
             "");
   document.AddObjInfo("at the end");
   return document;
@@ -120,7 +121,8 @@ TEST(WritePlyDocument, WhatPlyCannotHoldIsRefusedByName) {
 }
 
 TEST(WritePlyDocument, AFileIsReplacedWholeOrLeftAsItWas) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("ostrel-writer-" + std::to_string(::getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("ostrel-writer-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/out.ply";
   std::ofstream(path) << "old";
@@ -135,7 +137,8 @@ TEST(WritePlyDocument, AFileIsReplacedWholeOrLeftAsItWas) {
   EXPECT_EQ(ostrel::WritePlyDocument(Sample(), PlyFormat::Ascii, path), "");
   EXPECT_EQ(contents(), Written(Sample(), PlyFormat::Ascii));
   // Nothing else is left in the folder.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+            1);
   EXPECT_NE(ostrel::WritePlyDocument(Sample(), PlyFormat::Ascii, dir + "/missing/out.ply"), "");
   std::filesystem::remove_all(dir);
 }
@@ -160,8 +163,11 @@ TEST(WritePlyDocument, ALargeBinaryFileIsTheStreamsBytes) {
   document.AddElement("vertex", std::int64_t(n));
   ASSERT_EQ(document.AddScalar("vertex", "x", x), "");
   ASSERT_EQ(document.AddScalar("vertex", "flags", flags), "");
-  ASSERT_EQ(document.AddList("vertex", "links", PlyType::UChar, PlyType::UInt, offsets.data(), n, items.data()), "");
-  const std::string dir = (std::filesystem::temp_directory_path() / ("ostrel-writer-" + std::to_string(::getpid()))).string();
+  ASSERT_EQ(document.AddList("vertex", "links", PlyType::UChar, PlyType::UInt, offsets.data(), n,
+                             items.data()),
+            "");
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("ostrel-writer-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   for (PlyFormat format : {PlyFormat::BinaryLittleEndian, PlyFormat::BinaryBigEndian}) {
     const std::string streamed = Written(document, format);

@@ -89,10 +89,18 @@ unsigned char* PutBinary(const ElementView& whole, bool swap, std::uint64_t firs
       const unsigned char* from = column.Value(first);
       const std::size_t step = column.stride ? column.stride : width;
       switch (width) {
-        case 1: PutStrided<1>(at + offset, row, from, step, n, swap); break;
-        case 2: PutStrided<2>(at + offset, row, from, step, n, swap); break;
-        case 4: PutStrided<4>(at + offset, row, from, step, n, swap); break;
-        default: PutStrided<8>(at + offset, row, from, step, n, swap); break;
+        case 1:
+          PutStrided<1>(at + offset, row, from, step, n, swap);
+          break;
+        case 2:
+          PutStrided<2>(at + offset, row, from, step, n, swap);
+          break;
+        case 4:
+          PutStrided<4>(at + offset, row, from, step, n, swap);
+          break;
+        default:
+          PutStrided<8>(at + offset, row, from, step, n, swap);
+          break;
       }
       offset += width;
     }
@@ -116,7 +124,8 @@ unsigned char* PutBinary(const ElementView& whole, bool swap, std::uint64_t firs
   return at;
 }
 
-unsigned char* PutAscii(const ElementView& whole, std::uint64_t first, std::uint64_t last, unsigned char* out) {
+unsigned char* PutAscii(const ElementView& whole, std::uint64_t first, std::uint64_t last,
+                        unsigned char* out) {
   const ElementView& element = Gathered(whole, first, last);
   char* at = reinterpret_cast<char*>(out);
   for (std::uint64_t i = first; i < last; ++i) {
@@ -211,8 +220,8 @@ BinaryLayout LayBinaryBody(const ElementView& element, unsigned threads) {
   return layout;
 }
 
-void PutBinaryBody(const ElementView& element, const BinaryLayout& layout, BodyEncoding encoding, unsigned char* at,
-                   unsigned threads) {
+void PutBinaryBody(const ElementView& element, const BinaryLayout& layout, BodyEncoding encoding,
+                   unsigned char* at, unsigned threads) {
   if (layout.start.empty()) return;
   const bool swap = (encoding == BODY_BINARY_BIG_ENDIAN) != MachineIsBigEndian();
   ForEachPiece(layout.start.size() - 1, threads, [&](std::size_t p) {

@@ -78,7 +78,8 @@ public:
 // process may run on); the bytes do not depend on how many. False when the
 // stream reports a write error. Throws std::bad_alloc when there is no
 // memory for the pieces.
-bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads = 0);
+bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out,
+                      unsigned threads = 0);
 bool WriteElementBody(const ElementView& element, BodyEncoding encoding, std::FILE* out, unsigned threads,
                       BodyRoom& room);
 
@@ -95,8 +96,8 @@ struct BinaryLayout {
 BinaryLayout LayBinaryBody(const ElementView& element, unsigned threads = 0);
 // Writes the element's binary body, laid out so, at `at`, in the byte order
 // of the binary `encoding`, on `threads` threads (0: all).
-void PutBinaryBody(const ElementView& element, const BinaryLayout& layout, BodyEncoding encoding, unsigned char* at,
-                   unsigned threads = 0);
+void PutBinaryBody(const ElementView& element, const BinaryLayout& layout, BodyEncoding encoding,
+                   unsigned char* at, unsigned threads = 0);
 
 }  // namespace writing
 }  // namespace ostrel

@@ -41,8 +41,10 @@ constexpr std::size_t kValueText = 24;
 inline char* PutValueText(char* at, ValueType type, const unsigned char* from) {
   char* const end = at + kValueText;
   switch (type) {
-    case VALUE_CHAR: return std::to_chars(at, end, int(std::int8_t(*from))).ptr;
-    case VALUE_UCHAR: return std::to_chars(at, end, unsigned(*from)).ptr;
+    case VALUE_CHAR:
+      return std::to_chars(at, end, int(std::int8_t(*from))).ptr;
+    case VALUE_UCHAR:
+      return std::to_chars(at, end, unsigned(*from)).ptr;
     case VALUE_SHORT: {
       std::int16_t v;
       std::memcpy(&v, from, sizeof v);
@@ -130,7 +132,9 @@ inline void CountBytes(ValueType type, std::uint64_t count, unsigned char* to) {
       break;
     }
     case VALUE_CHAR:
-    case VALUE_UCHAR: *to = static_cast<unsigned char>(count); break;
+    case VALUE_UCHAR:
+      *to = static_cast<unsigned char>(count);
+      break;
     case VALUE_SHORT:
     case VALUE_USHORT: {
       const std::uint16_t v = static_cast<std::uint16_t>(count);
@@ -147,8 +151,8 @@ inline void CountBytes(ValueType type, std::uint64_t count, unsigned char* to) {
 
 // The largest list count the type holds exactly.
 inline std::uint64_t MaxCount(ValueType type) {
-  static const std::uint64_t most[] = {0x7F, 0xFF, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF, 1u << 24,
-                                       std::uint64_t(1) << 53};
+  static const std::uint64_t most[] = {0x7F,       0xFF,       0x7FFF,   0xFFFF,
+                                       0x7FFFFFFF, 0xFFFFFFFF, 1u << 24, std::uint64_t(1) << 53};
   return most[type];
 }
 
