@@ -2,10 +2,12 @@
 #
 #   bin/ostrel
 #   lib/ostrel/add-ons/aPly.so
-#   lib/libKAV.so.1, lib/libCorvel.so.1, lib/libOstrelDocument.so.1, lib/libOstrelPly.so.1 (and their development links)
+#   lib/libKAV.so.1, lib/libCorvel.so.1, lib/libOstrelDocument.so.1, lib/libOstrelWriter.so.1, lib/libOstrelPly.so.1
+#   (and their development links)
 #   include/ostrel/*.h
-#   lib/cmake/ostrel/   find_package(ostrel 1.0 CONFIG): ostrel::KAV, ostrel::Corvel, ostrel::containers, ostrel::Ply
-#   lib/pkgconfig/      ostrel-kav.pc, ostrel-corvel.pc, ostrel-document.pc, ostrel-ply.pc
+#   lib/cmake/ostrel/   find_package(ostrel 1.0 CONFIG): ostrel::KAV, ostrel::Corvel, ostrel::containers, ostrel::Document, ostrel::Writer,
+#                       ostrel::Ply
+#   lib/pkgconfig/      ostrel-kav.pc, ostrel-corvel.pc, ostrel-document.pc, ostrel-writer.pc, ostrel-ply.pc
 #   share/man/man1/ostrel.1
 #
 # Every path inside the tree is relative, so it works from whatever prefix it
@@ -65,5 +67,7 @@ ostrel_pkg_config(ostrel-corvel Corvel "ostrel-kav = ${PROJECT_VERSION}"
   "libCorvel, ostrel's scene library: scenes, objects, faces, materials, lights")
 ostrel_pkg_config(ostrel-document OstrelDocument ""
   "libOstrelDocument, ostrel's PLY document: every element, property, comment and value of a file, by name")
-ostrel_pkg_config(ostrel-ply OstrelPly "ostrel-corvel = ${PROJECT_VERSION}, ostrel-document = ${PROJECT_VERSION}"
+ostrel_pkg_config(ostrel-writer OstrelWriter "ostrel-document = ${PROJECT_VERSION}"
+  "libOstrelWriter, ostrel's PLY writer: a document written back as PLY in any encoding")
+ostrel_pkg_config(ostrel-ply OstrelPly "ostrel-corvel = ${PROJECT_VERSION}, ostrel-document = ${PROJECT_VERSION}, ostrel-writer = ${PROJECT_VERSION}"
   "libOstrelPly, ostrel's PLY reader: one call reads a PLY file into a scene")

@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "DocumentExport.h"
+#include "DrawExtrasOf.h"
 #include "HeaderOutline.h"
 #include "HtmlPage.h"
 #include "InstalledAddOns.h"
 #include "JsonReport.h"
 #include "KAVaddOnImage.h"
 #include "KAVbinParser.h"
+#include "MtlFile.h"
 #include "ObjWriter.h"
 #include "OutputCheck.h"
 #include "OutputNames.h"
@@ -164,21 +167,58 @@ bool WriteOutput(const std::string& path, KAVbufferedOutput& output, Write write
 
 bool ExportObj(const pScene& scene, const HostOptions& options, const std::string& file, KAVbufferedOutput& output) {
   const pObject* main = MainObject(scene, file, output);
+  if (!main) return false;
+  // A texture named by the file is written as a material library beside
+  // the OBJ, named after it, never after anything in the file.
+  const std::string mtlPath = MtlPathFor(options.objPath);
+  ObjDocumentExtras extras = ObjExtrasOf(scene, std::filesystem::path(mtlPath).filename().string());
+  if (!extras.obj.mtlFile.empty() && IsStandardOutput(options.objPath)) {
+    // Standard output has no folder to put the library beside.
+    Error(output, options.objPath, "the material library is not written: the OBJ goes to standard output");
+    extras.obj.mtlFile.clear();
+  } else if (!extras.obj.mtlFile.empty()) {
+    // Checked as the last output, so that only its own overlaps are found.
+    std::vector<HostOutput> outputs = options.Outputs();
+    outputs.push_back(HostOutput{"the material library", mtlPath});
+    std::string overlap;
+    for (const OutputProblem& problem : OverlappingOutputs(outputs, options.files))
+      if (problem.subject == outputs.back().option) overlap = problem.reason;
+    if (!overlap.empty()) {
+      Error(output, options.objPath, "the material library is not written: " + overlap);
+      extras.obj.mtlFile.clear();
+    } else if (!WriteOutput(mtlPath, output, [&](std::FILE* out) { return WriteMtl(extras.texture, out); })) {
+      return false;
+    }
+  }
   ObjCounts counts;
-  auto write = [&](std::FILE* out) { return WriteObj(*main, out, counts); };
-  if (!main || !WriteOutput(options.objPath, output, write)) return false;
+  auto write = [&](std::FILE* out) { return WriteObj(*main, extras.obj, out, counts); };
+  if (!WriteOutput(options.objPath, output, write)) return false;
   if (counts.skipped)
     Error(output, options.objPath,
           std::to_string(counts.skipped) + (counts.skipped == 1 ? " face" : " faces") +
               " left out: OBJ cannot hold faces without vertices or with a vertex the object does not have");
+  const std::string notWritten = ObjNotWritten(scene, extras);
+  if (!notWritten.empty()) Error(output, options.objPath, "not written: " + notWritten);
   return true;
 }
 
 bool ExportPly(const pScene& scene, const HostOptions& options, const std::string& file,
                KAVbufferedOutput& output) {
   const pObject* main = MainObject(scene, file, output);
-  auto write = [&](std::FILE* out) { return WritePly(*main, options.plyFormat, out); };
-  return main && WriteOutput(options.plyPath, output, write);
+  if (!main) return false;
+  // What PLY cannot hold is refused before the file is made.
+  const std::string problem = PlyExportProblem(scene);
+  if (!problem.empty()) {
+    // Memory that ran out while looking is no fault of the file.
+    Error(output, options.plyPath, problem == "out of memory" ? problem : "not written: " + problem);
+    return false;
+  }
+  std::string error;
+  auto write = [&](std::FILE* out) {
+    error = WriteScenePly(scene, *main, options.plyFormat, out);
+    return error.empty();
+  };
+  return WriteOutput(options.plyPath, output, write);
 }
 
 // The image's camera and the page's viewer look at the unit sphere: a scene
@@ -195,7 +235,8 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
   FitIntoUnitSphere(scene);
   RenderReport report;
   try {
-    const Image image = RenderScene(scene, options.render, &report);
+    const DrawExtras extras = DrawExtrasOf(scene);
+    const Image image = RenderScene(scene, options.render, &report, &extras);
     if (!WriteOutput(options.pngPath, output, [&](std::FILE* out) { return WritePng(image, out); }))
       return false;
   } catch (const std::bad_alloc&) {
@@ -226,7 +267,7 @@ bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& fi
     // The header as the reader read it: a pipe cannot be read again, nor a
     // compressed file as it lies on disk.
     page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(),
-                            OutlineHeader(parser.InputStart(HeaderOutline::kMaxBytes))));
+                            OutlineHeader(parser.InputStart(HeaderOutline::kMaxBytes)), 0, DrawExtrasOf(scene)));
   } catch (const std::bad_alloc&) {
     Error(output, options.htmlPath, "out of memory making the page");
     return false;

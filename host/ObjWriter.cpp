@@ -2,6 +2,7 @@
 #include "ObjWriter.h"
 
 #include <cstring>
+#include <vector>
 
 #include "AttributeItem.h"
 #include "ExportBuffer.h"
@@ -33,13 +34,32 @@ void PutLines(ExportBuffer& buffer, const char* tag, std::int32_t count, Values 
   }
 }
 
+// The first of face f's texture coordinates in the extras, or -1 when it
+// has none of its own: its list must hold exactly one pair per corner.
+std::int64_t FaceTexStart(const ObjExtras& extras, std::int32_t f, std::int32_t corners) {
+  if (std::size_t(f) + 1 >= extras.faceTexOffsets.size()) return -1;
+  const std::uint64_t first = extras.faceTexOffsets[std::size_t(f)];
+  const std::uint64_t last = extras.faceTexOffsets[std::size_t(f) + 1];
+  if (last < first || last > extras.faceTexCoords.size() || last - first != 2 * std::uint64_t(corners)) return -1;
+  return std::int64_t(first);
+}
+
 }  // namespace
 
 bool WriteObj(const pObject& object, std::FILE* out, ObjCounts& counts) {
+  return WriteObj(object, ObjExtras(), out, counts);
+}
+
+bool WriteObj(const pObject& object, const ObjExtras& extras, std::FILE* out, ObjCounts& counts) {
   counts = ObjCounts();
   ExportBuffer buffer(out);
   const CorvelArray<pPoint3>& points = *object.vertices;
   const std::int32_t vertexCount = points.CountItems();
+  if (!extras.mtlFile.empty()) {
+    buffer.Text("mtllib ");
+    buffer.Text(extras.mtlFile.c_str(), extras.mtlFile.size());
+    buffer.Text("\n");
+  }
   buffer.Text("o ");
   buffer.Text(object.name.c_str(), object.name.size());
   buffer.Text("\n");
@@ -61,6 +81,25 @@ bool WriteObj(const pObject& object, std::FILE* out, ObjCounts& counts) {
       v[0] = t.u, v[1] = t.v;
     });
   }
+  // Texture coordinates per corner, where the vertices have none: face f's
+  // are numbered from faceTex[f] + 1 on, 0 for a face without its own.
+  std::vector<std::int64_t> faceTex;
+  const bool perFace = !object.texCoords && !extras.faceTexOffsets.empty();
+  if (perFace) {
+    faceTex.assign(std::size_t(object.faces.CountItems()), -1);
+    std::int64_t written = 0;
+    for (std::int32_t f = 0; f < object.faces.CountItems(); ++f) {
+      const pFace& face = *object.faces[f];
+      const std::int64_t first = Writable(face, vertexCount) ? FaceTexStart(extras, f, face.count) : -1;
+      if (first < 0) continue;
+      faceTex[std::size_t(f)] = written;
+      written += face.count;
+      PutLines<2>(buffer, "vt", face.count, [&](std::int32_t i, float* v) {
+        v[0] = extras.faceTexCoords[std::size_t(first + 2 * i)];
+        v[1] = extras.faceTexCoords[std::size_t(first + 2 * i + 1)];
+      });
+    }
+  }
   if (const CorvelArray<pVector3>* normals = object.normals) {
     PutLines<3>(buffer, "vn", vertexCount, [&](std::int32_t i, float* v) {
       const pVector3 n = ItemOrDefault(*normals, i);
@@ -68,17 +107,20 @@ bool WriteObj(const pObject& object, std::FILE* out, ObjCounts& counts) {
     });
   }
   counts.vertices = vertexCount;
+  if (!extras.mtlFile.empty()) buffer.Text("usemtl texture\n");
 
   // What follows each vertex number: "/n" for its texture coordinate, then
   // "/n" for its normal, with an empty texture slot ("//n") when it has none.
-  const bool textured = object.texCoords, normal = object.normals;
-  const int references = 1 + (textured || normal) + normal;
+  const bool normal = object.normals;
   for (std::int32_t f = 0; f < object.faces.CountItems(); ++f) {
     const pFace& face = *object.faces[f];
     if (!Writable(face, vertexCount)) {
       ++counts.skipped;
       continue;
     }
+    const std::int64_t texBase = perFace ? faceTex[std::size_t(f)] : -1;
+    const bool textured = object.texCoords || texBase >= 0;
+    const int references = 1 + (textured || normal) + normal;
     char* at = buffer.Room(1);
     *at++ = 'f';
     buffer.Advance(at);
@@ -91,6 +133,10 @@ bool WriteObj(const pObject& object, std::FILE* out, ObjCounts& counts) {
       for (int r = 1; r < references; ++r) {
         *at++ = '/';
         if (r == 1 && !textured) continue;
+        if (r == 1 && texBase >= 0) {
+          PutInteger(at, texBase + i + 1);
+          continue;
+        }
         std::memcpy(at, number, digits);
         at += digits;
       }

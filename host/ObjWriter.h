@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "pObject.h"
 
@@ -25,3 +27,23 @@ struct ObjCounts {
 // gives its missing items the defaults (0, and colour 0 0 0). False when the
 // stream reports a write error.
 bool WriteObj(const pObject& object, std::FILE* out, ObjCounts& counts);
+
+// What an OBJ can take from a file beyond the object: texture coordinates
+// per face corner and the texture the faces are drawn with.
+struct ObjExtras {
+  // Face f's corners' coordinates, u v pairs back to back, are items
+  // faceTexCoords[faceTexOffsets[f]] to faceTexCoords[faceTexOffsets[f + 1]]
+  // (offsets in floats); faces past the offsets' end have none.
+  std::vector<float> faceTexCoords;
+  std::vector<std::uint64_t> faceTexOffsets;
+  // When not empty: "mtllib" names this file (written beside the OBJ by the
+  // caller) and the faces use its material "texture".
+  std::string mtlFile;
+};
+
+// WriteObj, and: "mtllib MTL" and "usemtl texture" before the faces when
+// extras.mtlFile is set; when the object has no texture coordinates of its
+// own, one "vt u v" line per corner of each face whose list holds exactly a
+// pair per corner, named by that face ("f 1/1 2/2 3/3", with normals
+// "f 1/1/1 ..."), other faces as without texture coordinates.
+bool WriteObj(const pObject& object, const ObjExtras& extras, std::FILE* out, ObjCounts& counts);

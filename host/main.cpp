@@ -147,8 +147,8 @@ int main(int argc, char** argv) try {
       ->type_name("OUT")
       ->excludes(identify);
   auto* ply = app.add_option("--ply", options.plyPath,
-                             "Write the object \"main\" of the scene as a PLY file ('-': standard output; a "
-                             "directory: DIR/NAME.ply for each FILE)")
+                             "Write the file back as PLY: every element, property, comment and value ('-': "
+                             "standard output; a directory: DIR/NAME.ply for each FILE)")
                   ->type_name("OUT")
                   ->excludes(identify);
   std::string encoding = PlyFormatWord(options.plyFormat);

@@ -64,8 +64,8 @@ std::int64_t FinitePoints(const pObject& object) {
 }  // namespace
 
 HtmlPage::HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header,
-                   unsigned threads)
-    : threads(threads) {
+                   unsigned threads, DrawExtras drawExtras)
+    : threads(threads), extras(std::move(drawExtras)) {
   Describe(scene, fileName, header);
   std::size_t largest = 0;
   for (const Block& block : blocks) largest = std::max(largest, std::min(block.size, kPieceBytes));
@@ -85,25 +85,31 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     fit.centre = Vec3(scene.fitCentre.x, scene.fitCentre.y, scene.fitCentre.z);
     fit.scale = scene.fitScale;
   }
+  // The object of local points is fitted about their own centre.
+  for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i)
+    if (scene.objects[i] && extras.Local(*scene.objects[i])) fit.centre = extras.localCentre;
   const pMaterial& firstMaterial = scene.materials.CountItems() > 0 && scene.materials[0]
                                        ? *scene.materials[0]
                                        : Lighting::FallbackMaterial();
 
   std::string objects;
   std::int64_t vertices = 0, faces = 0, triangles = 0, points = 0;
-  bool anyPointCloud = false, anyNormals = false, anyTexCoords = false;
+  bool anyPointCloud = false, anyNormals = false, anyTexCoords = false, anyFaceColours = false;
   std::string colourWords;
   for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i) {
     const pObject* object = scene.objects[i];
     if (!object || !object->vertices || object->vertices->CountItems() == 0) continue;
     const std::int32_t n = object->vertices->CountItems();
-    meshes.push_back(MakeViewerMesh(*object, fit, threads));
+    const pPoint3* positions = extras.Local(*object) ? extras.localPoints.data() : object->vertices->GetItems();
+    meshes.push_back(MakeViewerMesh(*object, fit, threads, positions,
+                                    extras.FaceColours(*object) ? extras.faceColours.data() : nullptr));
     const ViewerMesh& mesh = meshes.back();
     vertices += n;
     faces += object->faces.CountItems();
     triangles += std::int64_t(mesh.triangles.size() / 3);
     if (mesh.pointCloud) points += FinitePoints(*object);
     anyPointCloud = anyPointCloud || mesh.pointCloud;
+    anyFaceColours = anyFaceColours || !mesh.triangleColours.empty();
     anyNormals = anyNormals || (object->normals && object->normals->CountItems() >= n);
     anyTexCoords = anyTexCoords || (object->texCoords && object->texCoords->CountItems() >= n);
 
@@ -121,7 +127,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
                ", \"diffuse\": " + Colour(material.colour2) + ", \"specular\": " + Colour(material.colour3) +
                ", \"factor\": " + Number(material.factor) +
                "},\n     \"pointCloud\": " + (mesh.pointCloud ? "true" : "false");
-    array("points", object->vertices->GetItems(), 3 * std::size_t(n), sizeof(float), "float32");
+    array("points", positions, 3 * std::size_t(n), sizeof(float), "float32");
     if (object->colours && object->colours->CountItems() >= n) {
       if (colourWords.empty()) colourWords = ColourWords(*object);
       std::vector<std::uint8_t> rgb(3 * std::size_t(n));
@@ -134,6 +140,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       colours.push_back(std::move(rgb));
       array("colours", colours.back().data(), colours.back().size(), 1, "uint8");
     }
+    if (!mesh.triangleColours.empty())
+      array("faceColours", mesh.triangleColours.data(), mesh.triangleColours.size(), 1, "uint8");
     if (!mesh.pointCloud) array("normals", mesh.normals.data(), mesh.normals.size(), 4, "uint32");
     array("triangles", mesh.triangles.data(), mesh.triangles.size(), 4, "uint32");
     if (!mesh.extraVertices.empty()) {
@@ -183,6 +191,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
   std::string attributes = "positions";
   if (anyNormals) attributes += ", normals";
   if (!colourWords.empty()) attributes += ", " + colourWords;
+  if (anyFaceColours) attributes += ", colours per face";
   if (anyTexCoords) attributes += ", texture coordinates";
   item("attributes", attributes);
   if (scene.hasBounds) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DrawExtras.h"
 #include "HeaderOutline.h"
 #include "ViewerMesh.h"
 #include "pScene.h"
@@ -19,8 +20,11 @@ public:
   // sphere; one that is not is drawn as its coordinates stand), of the
   // file's name as the page shows it and of its header. The scene must
   // outlive the page: its points are written from where they lie. Throws
-  // std::bad_alloc when there is no room.
-  HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header, unsigned threads = 0);
+  // std::bad_alloc when there is no room. `extras` (see DrawExtras) give its
+  // object local points, written in place of its own with the fit's centre
+  // in their coordinates, and face colours, written as each triangle's.
+  HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header, unsigned threads = 0,
+           DrawExtras extras = DrawExtras());
   ~HtmlPage();
 
   // Writes the page; false when a write fails (errno says why).
@@ -40,6 +44,7 @@ private:
   std::size_t AddBlock(const void* bytes, std::size_t size);
 
   const unsigned threads;
+  const DrawExtras extras;
   std::vector<ViewerMesh> meshes;
   std::vector<std::vector<std::uint8_t>> colours;
   std::vector<Block> blocks;

@@ -32,11 +32,14 @@ void ForChunks(std::size_t count, unsigned threads, Step step) {
                [&](std::size_t c) { step(c, c * kChunk, std::min(count, (c + 1) * kChunk)); });
 }
 
+std::uint8_t ColourByte(float c) { return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0; }
+
 class MeshBuilder {
 public:
-  MeshBuilder(const pObject& object, const ViewerFit& fit, unsigned threads)
-      : object(object), fit(fit), threads(threads), points(object.vertices->GetItems()),
-        vertexCount(object.vertices->CountItems()), faceCount(object.faces.CountItems()) {}
+  MeshBuilder(const pObject& object, const ViewerFit& fit, unsigned threads, const pPoint3* localPoints,
+              const pColour* faceColours)
+      : object(object), fit(fit), threads(threads), points(localPoints ? localPoints : object.vertices->GetItems()),
+        vertexCount(object.vertices->CountItems()), faceCount(object.faces.CountItems()), faceColours(faceColours) {}
 
 private:
   // As the renderer draws a face: three vertices or more, all of the
@@ -123,6 +126,7 @@ private:
     const std::uint64_t corners = 3 * chunkStart[chunks];
     if (corners + std::uint64_t(vertexCount) > UINT32_MAX) throw std::bad_alloc();
     mesh.triangles.resize(corners);
+    if (faceColours) mesh.triangleColours.resize(corners);
   }
 
   // The triangles, and each corner's packed normal when `cornerNormals` is set.
@@ -130,6 +134,7 @@ private:
     ForChunks(std::size_t(faceCount), threads, [&](std::size_t c, std::size_t from, std::size_t to) {
       std::uint32_t* out = mesh.triangles.data() + 3 * chunkStart[c];
       std::uint32_t* normalOut = cornerNormals ? cornerNormals + 3 * chunkStart[c] : nullptr;
+      std::uint8_t* colourOut = faceColours ? mesh.triangleColours.data() + 3 * chunkStart[c] : nullptr;
       PolygonTriangles split;
       for (std::size_t fi = from; fi < to; ++fi) {
         const std::int32_t f = std::int32_t(fi);
@@ -152,6 +157,12 @@ private:
             *normalOut++ = blended ? (corners ? corners->Packed(f, k) : CornerNormals::kNoNormal) : own;
         };
         auto triangle = [&](std::int32_t a, std::int32_t b, std::int32_t d) {
+          if (colourOut) {
+            const pColour& colour = faceColours[f];
+            *colourOut++ = ColourByte(colour.red);
+            *colourOut++ = ColourByte(colour.green);
+            *colourOut++ = ColourByte(colour.blue);
+          }
           corner(a);
           corner(b);
           corner(d);
@@ -251,11 +262,13 @@ private:
   const unsigned threads;
   const pPoint3* points;
   const std::int32_t vertexCount, faceCount;
+  const pColour* faceColours;
   std::vector<std::uint64_t> chunkStart;  // per chunk of faces and one more: its first triangle
 };
 
 }  // namespace
 
-ViewerMesh MakeViewerMesh(const pObject& object, const ViewerFit& fit, unsigned threads) {
-  return MeshBuilder(object, fit, threads).Build();
+ViewerMesh MakeViewerMesh(const pObject& object, const ViewerFit& fit, unsigned threads, const pPoint3* points,
+                          const pColour* faceColours) {
+  return MeshBuilder(object, fit, threads, points, faceColours).Build();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Vec3.h"
+#include "pColour.h"
 #include "pMaterial.h"
 #include "pObject.h"
 
@@ -33,6 +34,9 @@ struct ViewerMesh {
   std::vector<std::uint32_t> normals;  // packed (CornerNormals::Pack), per render vertex; empty without faces
   std::vector<std::uint32_t> extraVertices;  // render vertex N + k is a copy of vertex extraVertices[k]
   std::vector<std::uint32_t> remap;          // pairs (corner c, render vertex): triangles[c] is drawn with it
+  // When face colours are given: rgb per triangle, its face's colour
+  // (0 to 1 mapped to 0 to 255, rounded, clamped).
+  std::vector<std::uint8_t> triangleColours;
   std::int64_t drawnFaces = 0;
   const pMaterial* material = nullptr;  // the first drawn face's; null when it has none or none is drawn
 };
@@ -40,4 +44,8 @@ struct ViewerMesh {
 // Builds the mesh on `threads` threads (0: one per hardware thread); the
 // outcome does not depend on them. Throws std::bad_alloc when there is no
 // room, or when the corners outnumber 32-bit numbers.
-ViewerMesh MakeViewerMesh(const pObject& object, const ViewerFit& fit, unsigned threads = 0);
+// `points`, when not null, are one per vertex in place of the object's (a
+// file's doubles about a centre taken in double, fitted by `fit` as they
+// are); `faceColours`, when not null, one per face, fill triangleColours.
+ViewerMesh MakeViewerMesh(const pObject& object, const ViewerFit& fit, unsigned threads = 0,
+                          const pPoint3* points = nullptr, const pColour* faceColours = nullptr);

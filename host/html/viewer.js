@@ -42,7 +42,7 @@
 
   const kTypes = { float32: Float32Array, uint8: Uint8Array, uint32: Uint32Array };
 
-  const kArrays = ["points", "colours", "normals", "triangles", "extraVertices", "remap"];
+  const kArrays = ["points", "colours", "normals", "triangles", "extraVertices", "remap", "faceColours"];
 
   // An object's arrays (all, or those named) as embedded, each checked to hold exactly its count;
   // absent ones are null. Decoded afresh on each call: the page keeps only the GPU's copies.
@@ -102,7 +102,22 @@
         }
       }
     }
-    return { positions, rgb, normals, indices };
+    const faceColours = a.faceColours;
+    if (!faceColours) return { positions, rgb, normals, indices, flat: false };
+    // A colour per face: every corner its own render vertex, in its triangle's colour.
+    if (!indices || faceColours.length !== indices.length) throw new Error("faceColours: wrong count");
+    const corners = indices.length;
+    const flatPositions = new Float32Array(3 * corners), flatNormals = normals ? new Uint32Array(corners) : null;
+    const flatColours = new Uint8Array(3 * corners);
+    for (let k = 0; k < corners; ++k) {
+      const v = indices[k], t = 3 * Math.floor(k / 3);
+      flatPositions.set(positions.subarray(3 * v, 3 * v + 3), 3 * k);
+      flatColours.set(faceColours.subarray(t, t + 3), 3 * k);
+      if (flatNormals) flatNormals[k] = normals[v];
+    }
+    const sequence = new Uint32Array(corners);
+    for (let k = 0; k < corners; ++k) sequence[k] = k;
+    return { positions: flatPositions, rgb: flatColours, normals: flatNormals, indices: sequence, flat: true };
   }
 
   // ---- GL ----
@@ -248,7 +263,7 @@ void main() {
       const triangles = r.indices && !o.pointCloud ? r.indices.length : 0;
       if (triangles) buffer(gl.ELEMENT_ARRAY_BUFFER, r.indices);
       gl.bindVertexArray(null);
-      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, lines: null };
+      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, flat: r.flat, lines: null };
     });
     // Attributes an object lacks read these constants: no colour, and no normal (the face's is used).
     gl.vertexAttrib4f(1, 0, 0, 0, 1);
@@ -286,7 +301,10 @@ void main() {
   // triangles (they index the points, the first N render vertices), over the object's position buffer.
   function linesOf(object) {
     if (!object.lines) {
-      const t = arraysOf(object.index, ["triangles"]).triangles, lines = new Uint32Array(2 * t.length);
+      // A colour per face gave every corner its own render vertex, in the triangles' order.
+      let t = arraysOf(object.index, ["triangles"]).triangles;
+      if (object.flat) t = t.map((_, k) => k);
+      const lines = new Uint32Array(2 * t.length);
       for (let i = 0, j = 0; i < t.length; i += 3, j += 6) {
         lines[j] = lines[j + 5] = t[i];
         lines[j + 1] = lines[j + 2] = t[i + 1];

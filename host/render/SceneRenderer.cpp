@@ -76,7 +76,7 @@ struct Fit {
       scale = scene.fitScale;
     }
   }
-  Vec3 operator()(const pPoint3& p) const { return (Vec3(p.x, p.y, p.z) - centre) * scale; }
+  Vec3 operator()(const pPoint3& p, Vec3 about) const { return (Vec3(p.x, p.y, p.z) - about) * scale; }
 };
 
 // One object as the passes see it. Its items are its faces, or its vertices
@@ -92,6 +92,8 @@ struct ObjectWork {
   const pVector3* normals = nullptr;  // the object's own, one per vertex; null when it has none or flat
   const pColour* colours = nullptr;   // one per vertex; null when it has none
   std::unique_ptr<CornerNormals> corners;  // made when neither flat nor the object's own normals
+  Vec3 centre;                         // the fit's centre in the coordinates of `points`
+  const pColour* faceColours = nullptr;  // one per face, drawn flat; null when it has none
 };
 
 // A run of one object's vertices or items that one thread takes at a time.
@@ -150,7 +152,7 @@ struct Surface {
 
 class Renderer {
 public:
-  Renderer(const pScene& scene, const RenderSettings& settings)
+  Renderer(const pScene& scene, const RenderSettings& settings, const DrawExtras* extras)
       : scene(scene),
         settings(settings),
         width(settings.width),
@@ -184,9 +186,17 @@ public:
                       WorkArray<ScreenVertex>(std::size_t(vertexCount)),
                       nullptr,
                       nullptr,
+                      nullptr,
+                      Vec3(),
                       nullptr};
       if (object->colours && object->colours->CountItems() >= vertexCount)
         work.colours = object->colours->GetItems();
+      work.centre = fit.centre;
+      if (extras && extras->Local(*object)) {
+        work.points = extras->localPoints.data();
+        work.centre = extras->localCentre;
+      }
+      if (extras && extras->FaceColours(*object)) work.faceColours = extras->faceColours.data();
       if (!pointCloud && !settings.flat) {
         if (object->normals && object->normals->CountItems() >= vertexCount)
           work.normals = object->normals->GetItems();
@@ -315,7 +325,7 @@ private:
   void Project(ObjectWork& o, std::int32_t from, std::int32_t to) const {
     for (std::int32_t i = from; i < to; ++i) {
       float px, py, nearness;
-      if (camera.Project(fit(o.points[i]), px, py, nearness) && std::fabs(px) <= guard &&
+      if (camera.Project(fit(o.points[i], o.centre), px, py, nearness) && std::fabs(px) <= guard &&
           std::fabs(py) <= guard)
         o.screen[i] = ScreenVertex{RoundToInt(px * ScreenVertex::kSubpixel),
                                    RoundToInt(py * ScreenVertex::kSubpixel), nearness};
@@ -380,7 +390,7 @@ private:
 
   // The fitted corners of a face, by their number in it.
   auto CornersOf(const ObjectWork& o, const std::int32_t* index) const {
-    return [this, &o, index](std::int32_t k) { return fit(o.points[index[k]]); };
+    return [this, &o, index](std::int32_t k) { return fit(o.points[index[k]], o.centre); };
   }
 
   // Draws a drawable face, charging its work as it goes; false once the
@@ -401,7 +411,7 @@ private:
     // ear-clipped polygon its split.
     const std::int64_t freeForCorners = kFreeCornerWork * count;
     const Vec3 normal = PolygonNormal(o, face);
-    if (count > kCornersAtPixel) scratch.kept.push_back({item, normal, MeanColour(o, face)});
+    if (count > kCornersAtPixel) scratch.kept.push_back({item, normal, MeanColour(o, face, std::int32_t(item - o.firstItem))});
     if (count > kEarClipCorners) {
       if (!Charge(2 * std::int64_t(count), freeForCorners, scratch)) return false;
       if (count - 2 > kSharedFanTriangles) {
@@ -446,7 +456,8 @@ private:
   }
 
   // The mean of a face's vertex colours; zero when the object has none.
-  static Vec3 MeanColour(const ObjectWork& o, const pFace& face) {
+  static Vec3 MeanColour(const ObjectWork& o, const pFace& face, std::int32_t f) {
+    if (o.faceColours) return ColourAt(o.faceColours, f);
     if (!o.colours) return Vec3();
     Vec3 sum;
     for (std::int32_t k = 0; k < face.count; ++k) sum = sum + ColourAt(o.colours, face.Indices()[k]);
@@ -551,6 +562,7 @@ private:
     s.corners = face.count;
     const std::int32_t* index = face.Indices();
     const std::int32_t f = std::int32_t(p.item - o.firstItem);
+    if (o.faceColours) s.keptColour = ColourAt(o.faceColours, f);
     for (std::int32_t k = 0; k < face.count; ++k) {
       s.screen[k] = o.screen[index[k]];
       if (o.normals) {
@@ -610,7 +622,7 @@ private:
   Vec3 Shade(const Surface& s, float sx, float sy) const {
     const Vec3 towardEye = camera.TowardEye(sx, sy);
     SurfaceColours colours(*s.material);
-    if (s.object->colours && s.corners == 0) colours.UseColour(s.keptColour);
+    if ((s.object->colours && s.corners == 0) || (s.face && s.object->faceColours)) colours.UseColour(s.keptColour);
     if (!s.face) return lighting.ShadePoint(colours);
     Vec3 normal = s.normal;
     // A face without area has no normal: it is lit as facing the eye.
@@ -659,6 +671,7 @@ private:
 
 }  // namespace
 
-Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report) {
-  return Renderer(scene, settings).Render(report);
+Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report,
+                  const DrawExtras* extras) {
+  return Renderer(scene, settings, extras).Render(report);
 }

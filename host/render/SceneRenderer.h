@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Camera.h"
+#include "DrawExtras.h"
 #include "Image.h"
 #include "pScene.h"
 
@@ -106,4 +107,9 @@ struct RenderReport {
 // stopped one holds the faces drawn before the stop, which differ with the
 // threads and their timing. An exception on any drawing thread
 // (std::bad_alloc) is thrown here once all threads have stopped.
-Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report = nullptr);
+//
+// `extras`, when given, draws its object from its local points (a file's
+// doubles about a centre taken in double) and, where the object has no
+// colour per vertex, each face flat in its own colour (see DrawExtras).
+Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report = nullptr,
+                  const DrawExtras* extras = nullptr);

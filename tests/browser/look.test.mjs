@@ -1,6 +1,6 @@
-// Browser tests - what the page of ostrel --html draws: every sample and a point cloud, in their colours and
-// like ostrel --png; the viewpoint of the URL; the shading keys; turning, panning and zooming with the mouse,
-// and fitting again.
+// Browser tests - what the page of ostrel --html draws: every sample, a point cloud and faces in colours of
+// their own, in their colours and like ostrel --png; the viewpoint of the URL; the shading keys; turning,
+// panning and zooming with the mouse, and fitting again.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -98,6 +98,29 @@ describe('every sample is drawn', () => {
         await page.close();
       }
     });
+  }
+});
+
+test('faces with colours of their own are drawn flat in them, as ostrel --png draws them', async () => {
+  // A square pyramid, each side in a colour of its own, and points given in doubles far from the origin.
+  const header = 'ply\nformat ascii 1.0\nelement vertex 5\nproperty double x\nproperty double y\nproperty double z\n' +
+                 'element face 4\nproperty list uchar int vertex_indices\nproperty uchar red\nproperty uchar green\n' +
+                 'property uchar blue\nend_header\n';
+  const points = [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0], [0.5, 0.5, 1]]
+    .map(([x, y, z]) => `${512345 + x} ${4100000 + y} ${z}`);
+  const faces = ['3 0 1 4 230 30 30', '3 1 2 4 30 230 30', '3 2 3 4 30 30 230', '3 3 0 4 230 230 30'];
+  const plyPath = path.join(folder, 'face_colours.ply');
+  fs.writeFileSync(plyPath, header + [...points, ...faces].join('\n') + '\n');
+  const { page, events } = await openViewer(browser, writePage(plyPath, folder));
+  try {
+    const scene = await page.evaluate(() => window.ostrelViewer.scene);
+    assert.ok(scene.objects[0].faceColours, 'the page carries the faces\' colours');
+    const image = await canvasImage(page);
+    const background = backgroundBytes(scene);
+    assertLikePng(image, plyPath, background);
+    assertQuiet(events);
+  } finally {
+    await page.close();
   }
 });
 

@@ -133,7 +133,8 @@ TEST_P(OstrelObjSample, ReadsBackToTheSamplesPointsAndFaces) {
   std::string out = dir.Write("sample model.obj", std::string(4096, '#') + "\nv 9 9 9\n");
 
   OstrelRun run = RunOstrel({"--obj", out, Example(c.file)});
-  EXPECT_EQ(run.err, "");
+  // The pyramid's face flags and edges are more than OBJ holds.
+  EXPECT_EQ(run.err, c.file == std::string("pyramid.ply") ? "ostrel: " + out + ": not written: face flags; element edge\n" : "");
   EXPECT_EQ(run.status, 0);
   // The OBJ goes to its file only: standard output is the plain read's.
   EXPECT_EQ(run.out, RunOstrel({Example(c.file)}).out);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HandBuiltObject.h"
+#include "MtlFile.h"
 
 namespace {
 
@@ -158,6 +159,54 @@ TEST(WriteObj, StreamErrorIsReported) {
   ObjCounts counts;
   EXPECT_FALSE(WriteObj(object, full, counts));
   std::fclose(full);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ObjWithExtras(const pObject& object, const ObjExtras& extras) {
+  ObjCounts counts;
+  return Written([&](std::FILE* out) { return WriteObj(object, extras, out, counts); });
+}
+
+TEST(WriteObjExtras, FaceTexCoordsBecomeOneVtPerCornerWhereTheVerticesHaveNone) {
+  pObject object("main");
+  MakeTriangle(object, WITH_NORMALS);
+  AddFace(object, {2, 1, 0});
+  AddFace(object, {0, 1, 2});
+  ObjExtras extras;
+  // Face 0 has its pair per corner, face 1 a list of the wrong length, face
+  // 2 none.
+  extras.faceTexCoords = {0.5f, 0.25f, 1, 0, 0, 1, 9, 9};
+  extras.faceTexOffsets = {0, 6, 8, 8};
+  extras.mtlFile = "model.mtl";
+  EXPECT_EQ(ObjWithExtras(object, extras), "mtllib model.mtl\no main\n" + kPoints +
+                                               "vt 0.5 0.25\nvt 1 0\nvt 0 1\n" + kNormals +
+                                               "usemtl texture\n"
+                                               "f 1/1/1 2/2/2 3/3/3\nf 3//3 2//2 1//1\nf 1//1 2//2 3//3\n");
+  // Without normals: "f 1/1", and "f 3" for the face without coordinates.
+  object.DropNormals();
+  extras.mtlFile.clear();
+  EXPECT_EQ(ObjWithExtras(object, extras), "o main\n" + kPoints + "vt 0.5 0.25\nvt 1 0\nvt 0 1\n" +
+                                               "f 1/1 2/2 3/3\nf 3 2 1\nf 1 2 3\n");
+}
+
+TEST(WriteObjExtras, TheVerticesOwnTexCoordsComeFirst) {
+  pObject object("main");
+  MakeTriangle(object, WITH_TEX_COORDS);
+  ObjExtras extras;
+  extras.faceTexCoords = {9, 9, 9, 9, 9, 9};
+  extras.faceTexOffsets = {0, 6};
+  EXPECT_EQ(ObjWithExtras(object, extras), "o main\n" + kPoints + kTexCoords + "f 1/1 2/2 3/3\n");
+}
+
+TEST(MtlFile, ItsPathComesFromTheOutputsAndItsTextureIsText) {
+  EXPECT_EQ(MtlPathFor("out/model.obj"), "out/model.mtl");
+  EXPECT_EQ(MtlPathFor("model"), "model.mtl");
+  EXPECT_EQ(MtlPathFor("a.b/c.obj"), "a.b/c.mtl");
+  EXPECT_EQ(Written([](std::FILE* out) { return WriteMtl("../../etc/passwd tex.png", out); }),
+            "newmtl texture\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nmap_Kd ../../etc/passwd tex.png\n");
 }
 
 }  // namespace

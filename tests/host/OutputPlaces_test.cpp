@@ -24,6 +24,9 @@ TEST(OstrelStandardOutput, CarriesExactlyWhatTheFileWouldHold) {
   const std::string strayLine = std::string(FUZZ_CORPUS_DIR) + "/ascii-list-coordinate.ply";
   for (const std::string& input : {Example("torus.ply"), strayLine}) {
     for (const OutputOption& output : kStreamable) {
+      // --ply refuses that file, whose coordinate is a list the reader
+      // does not read: there is no copy of it to compare.
+      if (output.option == "--ply" && input == strayLine) continue;
       SCOPED_TRACE(output.option + " " + input);
       const std::string file = dir.Path("out" + output.extension);
       OstrelRun toFile = RunOstrel({"-q", output.option, file, input});
@@ -32,7 +35,10 @@ TEST(OstrelStandardOutput, CarriesExactlyWhatTheFileWouldHold) {
       EXPECT_EQ(toStdout.out, ReadFileText(file));
       EXPECT_FALSE(toStdout.out.empty());
       EXPECT_EQ(toStdout.out.find("*** error"), std::string::npos);
-      EXPECT_EQ(toStdout.err, toFile.out + toFile.err);
+      // The lines about the output name it: "-" in place of the file.
+      std::string lines = toFile.out + toFile.err;
+      for (std::size_t at; (at = lines.find(file)) != std::string::npos;) lines.replace(at, file.size(), "-");
+      EXPECT_EQ(toStdout.err, lines);
     }
   }
   EXPECT_FALSE(FileExists("-"));

@@ -146,7 +146,11 @@ void ExpectAssimpReadsWhatOstrelRead(const std::string& model, PlyEncoding encod
   std::vector<float> rgb;
   for (std::size_t i = 0; i < copy.colours.size(); ++i)
     if (i % 4 != 3) rgb.push_back(copy.colours[i]);
-  EXPECT_TRUE(SameFloats(rgb, object.colours, ulps, false));
+  // The copy keeps the file's own names: Assimp takes no colours named
+  // diffuse_red, say, from it, as from the file.
+  if (!copy.colours.empty() || ReadFileText(ply).find(" red\n") != std::string::npos) {
+    EXPECT_TRUE(SameFloats(rgb, object.colours, ulps, false));
+  }
   // The OBJ holds every face unless it says it left some out.
   if (run.err.find(" left out: ") == std::string::npos) {
     EXPECT_TRUE(copy.faces == object.faces)
@@ -291,9 +295,10 @@ TEST_P(OstrelPlyOddContent, EveryFaceAndIndexIsKeptAsStoredInEachEncoding) {
   }
 }
 
-// Properties ostrel passes over, other types, an element it does not read
-// and bytes past the data: the copy is the plain file of the object.
-TEST_P(OstrelPlyOddContent, CopyOfAnUntidyFileIsThePlainFileOfItsObject) {
+// Properties the scene passes over, other types, an element it does not
+// read, comments and bytes past the data: the copy holds all of the file
+// but what follows its data.
+TEST_P(OstrelPlyOddContent, CopyOfAnUntidyFileIsTheFileWithoutWhatFollowsItsData) {
   PlyWriter ply(GetParam());
   ply.Declare("comment made by hand").Declare("obj_info untidy");
   ply.Declare("element vertex 2").Declare("property double z").Declare("property uchar flags");
@@ -317,9 +322,11 @@ TEST_P(OstrelPlyOddContent, CopyOfAnUntidyFileIsThePlainFileOfItsObject) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFileText(copy),
-            "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\nproperty float z\n"
-            "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
-            "7 -1.5 0.25\n-3 2 0.33333334\n3 0 1 1\n1 5\n");
+            "ply\nformat ascii 1.0\ncomment made by hand\nobj_info untidy\nelement vertex 2\nproperty double z\n"
+            "property uchar flags\nproperty float y\nproperty short x\nelement edge 1\nproperty int vertex1\n"
+            "property int vertex2\nelement face 2\nproperty uchar mark\nproperty list ushort uint vertex_indices\n"
+            "property list uchar float texcoord\nend_header\n"
+            "0.25 9 -1.5 7\n0.3333333333333333 9 2 -3\n0 1\n1 3 0 1 1 0\n2 1 5 1 0.5\n");
 }
 
 PLY_ALL_ENCODINGS(OstrelPlyOddContent);

@@ -155,7 +155,7 @@ TEST_P(OstrelShortReads, ReadTheFileAsUsual) {
     ASSERT_EQ(std::remove(objPath.c_str()), 0);
     const OstrelRun run = Run(plan, {"--obj", "$OUT"}, file);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, clean.err);
     EXPECT_EQ(run.out, clean.out);
     EXPECT_TRUE(ReadFileText(objPath) == obj) << "the OBJ differs";
     // The shim did cut the reads short (a file read in one read would not

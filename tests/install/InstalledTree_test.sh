@@ -34,6 +34,15 @@ fi
 counts=$("$scratch/embed/build/ply_counts" "$cube")
 [[ $counts == "8 vertices, 6 faces" ]] || fail "ply_counts printed '$counts'"
 
+# The scan example: a property the scene does not use read by name, and a
+# new file written from arrays, which reads back.
+printf 'ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\nproperty ushort intensity\nend_header\n0 0 0 100\n1 0 0 300\n0 1 0 200\n' >"$scratch/scan.ply"
+range=$("$scratch/embed/build/scan_intensity" "$scratch/scan.ply" "$scratch/scaled.ply") ||
+  fail "scan_intensity failed"
+[[ $range == "3 points, intensity 100 to 300" ]] || fail "scan_intensity printed '$range'"
+"$scratch/embed/build/ply_counts" "$scratch/scaled.ply" | grep -qx "3 vertices, 0 faces" ||
+  fail "the file scan_intensity wrote does not read back"
+
 # The same program built from the pkg-config files' flags alone, and run
 # as built: the flags' run path finds the libraries in a prefix that is not
 # a system one, without LD_LIBRARY_PATH.
@@ -46,6 +55,11 @@ flags=$(pkg-config --cflags --libs ostrel-ply) || fail "pkg-config --cflags --li
 [[ -x $scratch/pc_counts && $(env -u LD_LIBRARY_PATH "$scratch/pc_counts" "$cube") == "8 vertices, 6 faces" ]] ||
   fail "ply_counts built from pkg-config's flags does not read the cube: $(env -u LD_LIBRARY_PATH "$scratch/pc_counts" "$cube" 2>&1)"
 [[ -f $(pkg-config --variable=addondir ostrel-ply)/aPly.so ]] || fail "pkg-config's addondir holds no aPly.so"
+# shellcheck disable=SC2086 # the flags are words
+"$CXX" $CXXFLAGS -std=c++17 "$scratch/embed/scan_intensity.cpp" $flags -o "$scratch/pc_scan" ||
+  fail "scan_intensity, which writes, does not build from pkg-config's flags"
+[[ $(env -u LD_LIBRARY_PATH "$scratch/pc_scan" "$scratch/scan.ply" "$scratch/scaled2.ply") == "3 points, intensity 100 to 300" ]] ||
+  fail "scan_intensity built from pkg-config's flags does not run as built"
 
 # The installed host, from the prefix: its libraries and its add-on found by
 # the paths from its own folder, nothing looked up in the build tree.

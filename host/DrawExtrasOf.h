@@ -1,0 +1,18 @@
+// ostrel - what the picture and the page take from the file's document: positions from double
+// coordinates about a centre taken in double, and the faces' own colours.
+#pragma once
+
+#include "DrawExtras.h"
+#include "pScene.h"
+
+// The extras of the scene's object "main": local points when any of the
+// vertex element's x, y, z is a double (each point less the centre of the
+// finite points' bounds, both in double, then rounded to float once, so
+// that a scan millions of metres from the origin keeps its millimetres);
+// face colours from the face element's red, green, blue, scaled as vertex
+// colours are (integers by their type's maximum, floats as they are; a
+// missing component 0), when the object has no colour per vertex; strip
+// triangles after the faces take their material's diffuse colour. Empty
+// when the scene came without a document or has nothing of the kind.
+// Throws std::bad_alloc.
+DrawExtras DrawExtrasOf(const pScene& scene);
