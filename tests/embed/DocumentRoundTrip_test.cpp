@@ -14,15 +14,9 @@
 #include "ReadPly.h"
 #include "pFace.h"
 #include "support/DocumentFixtures.h"
+#include "support/PlyFilesUnder.h"
 
 namespace {
-
-void AddPlyFilesUnder(const std::string& directory, std::vector<std::string>& files) {
-  std::error_code error;
-  for (std::filesystem::recursive_directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error))
-    if (it->is_regular_file() && it->path().extension() == ".ply") files.push_back(it->path().string());
-}
 
 // Two values of the type, bit for bit; through ASCII a NaN keeps only its
 // sign.

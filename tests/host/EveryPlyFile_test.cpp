@@ -9,18 +9,12 @@
 
 #include "RunOstrel.h"
 #include "support/DocumentFixtures.h"
+#include "support/PlyFilesUnder.h"
 #include "support/PlyWriter.h"
 
 namespace {
 
 const PlyEncoding kEncodings[] = {PlyEncoding::Ascii, PlyEncoding::LittleEndian, PlyEncoding::BigEndian};
-
-void AddPlyFilesUnder(const std::string& directory, std::vector<std::string>& files) {
-  std::error_code error;
-  for (std::filesystem::recursive_directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error))
-    if (it->is_regular_file() && it->path().extension() == ".ply") files.push_back(it->path().string());
-}
 
 // The bundled samples, the generated fixtures in each encoding (written into
 // `dir`), and the PLY files of Debian's assimp-testmodels and libcgal-demo
