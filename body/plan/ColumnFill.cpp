@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "header/DecimalScan.h"
 #include "header/IsSpace.h"
 #include "header/NumberScan.h"
 #include "header/plyElement.h"
@@ -78,19 +79,31 @@ T IntegerWord(const Word& word) {
   return T(value);
 }
 
+// A floating-point word as ScanDouble reads it. A short word is copied
+// behind enough zero bytes for the in-place scan's quick form, which a word
+// at the end of its span would otherwise miss; it reads a decimal prefix
+// as ScanDouble does, and leaves the rarer forms to it.
+double RealWord(const Word& word) {
+  double real = 0;
+  constexpr std::size_t kShort = 24;
+  if (word.length <= kShort) {
+    char padded[kShort + 40] = {};
+    std::memcpy(padded, word.text, word.length);
+    if (ScanDecimalDouble(padded, padded + sizeof padded, real)) return real;
+  }
+  return ScanDouble(word.text, word.text + word.length, real) ? real : 0;
+}
+
 // One ASCII value of the type at `to`: floating-point types scan as a
 // correctly rounded double (a float rounds once from it, as the scene's
 // values do), integers as above; a word that spells no number is 0.
 void AsciiValue(std::int32_t type, const Word& word, unsigned char* to) {
-  double real = 0;
   switch (type) {
     case TOKEN_FLOAT:
-      if (!ScanDouble(word.text, word.text + word.length, real)) real = 0;
-      Put(to, float(real));
+      Put(to, float(RealWord(word)));
       break;
     case TOKEN_DOUBLE:
-      if (!ScanDouble(word.text, word.text + word.length, real)) real = 0;
-      Put(to, real);
+      Put(to, RealWord(word));
       break;
     case TOKEN_CHAR:
       Put(to, IntegerWord<std::int8_t>(word));

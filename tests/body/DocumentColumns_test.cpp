@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PlyDocument.h"
+#include "header/NumberScan.h"
 #include "pScene.h"
 #include "support/CapturedStdout.h"
 #include "support/MemoryReader.h"
@@ -338,6 +339,52 @@ TEST(DocumentColumnsAscii, WordsAreBroughtIntoTheirType) {
     EXPECT_EQ(read.document->Scalar("vertex", "a").Double(i), cases[i].uchar);
     EXPECT_EQ(read.document->Scalar("vertex", "b").Double(i), cases[i].shortValue);
     EXPECT_EQ(read.document->Scalar("vertex", "c").Double(i), cases[i].uintValue);
+  }
+}
+
+// Floating-point words are read as the scene's word reads read them: a
+// correctly rounded double (a float rounds once from it), from the decimal
+// prefix of the word, the rarer forms through the C library's scan. Words
+// at the end of a line and in its middle alike.
+TEST(DocumentColumnsAscii, RealWordsReadAsTheWordReadsReadThem) {
+  const char* const words[] = {"1.5",
+                               "+1.5",
+                               "-0.0",
+                               ".5",
+                               "7.",
+                               "1e3",
+                               "2.5E-3",
+                               "0.1000000000000000055511151231257827",
+                               "123456789.012345",
+                               "9007199254740993",
+                               "3.4028235677973366e38",
+                               "1.5abc",
+                               "0x1p3",
+                               "inf",
+                               "-nan",
+                               "abc",
+                               "-",
+                               "0.30000000000000004440892098500626161694"};
+  const std::size_t n = sizeof words / sizeof words[0];
+  std::string bytes = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(n) +
+                      "\nproperty float f\nproperty double d\nproperty double last\nend_header\n";
+  for (const char* word : words) bytes += std::string(word) + " " + word + " " + word + "\n";
+  const Read read(bytes);
+  ASSERT_NE(read.document, nullptr);
+  const auto f = read.document->Scalar("vertex", "f").As<float>();
+  const auto d = read.document->Scalar("vertex", "d").As<double>();
+  const auto last = read.document->Scalar("vertex", "last").As<double>();
+  ASSERT_EQ(f.size(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(words[i]);
+    double expected = 0;
+    if (!ScanDouble(words[i], words[i] + std::strlen(words[i]), expected)) expected = 0;
+    const float expectedFloat = float(expected);
+    const double gotD = d[i], gotLast = last[i];
+    const float gotF = f[i];
+    EXPECT_EQ(std::memcmp(&gotD, &expected, sizeof expected), 0) << gotD;
+    EXPECT_EQ(std::memcmp(&gotLast, &expected, sizeof expected), 0) << gotLast;
+    EXPECT_EQ(std::memcmp(&gotF, &expectedFloat, sizeof expectedFloat), 0) << gotF;
   }
 }
 
