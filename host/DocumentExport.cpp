@@ -80,19 +80,15 @@ const pObject* Main(const pScene& scene) {
 
 std::string PlyExportProblem(const pScene& scene) {
   if (!scene.document) return "";
-  try {
-    // --ply writes the whole file: a property the read could not keep would
-    // be lost without a word (an element not reached has no values to lose).
-    for (const ostrel::PlyElementInfo& element : scene.document->Elements())
-      for (const ostrel::PlyPropertyInfo& property : element.properties)
-        if (!property.kept && element.read > 0 && property.type != ostrel::PlyType::None &&
-            !(property.isList && property.countType == ostrel::PlyType::None))
-          return "element " + element.name + " property " + property.name + ": " +
-                 (property.notKept.empty() ? "not kept" : property.notKept);
-    return ostrel::PlyWriteProblem(*scene.document);
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  }
+  // --ply writes the whole file: a property the read could not keep would
+  // be lost without a word (an element not reached has no values to lose).
+  for (const ostrel::PlyElementInfo& element : scene.document->Elements())
+    for (const ostrel::PlyPropertyInfo& property : element.properties)
+      if (!property.kept && element.read > 0 && property.type != ostrel::PlyType::None &&
+          !(property.isList && property.countType == ostrel::PlyType::None))
+        return "element " + element.name + " property " + property.name + ": " +
+               (property.notKept.empty() ? "not kept" : property.notKept);
+  return ostrel::PlyWriteProblem(*scene.document);
 }
 
 std::string WriteScenePly(const pScene& scene, const pObject& main, PlyFormat format, std::FILE* out) {

@@ -12,7 +12,8 @@
 // Why the scene's file cannot be written back as PLY ("element vertex
 // property confidence: the type word 'flaot' names no type", or a property
 // the read did not keep, with its reason); empty when it can, or when the
-// scene came without a document.
+// scene came without a document. Throws std::bad_alloc when memory runs
+// out, which fails the file as any other shortage does.
 std::string PlyExportProblem(const pScene& scene);
 
 // Writes the scene as PLY in the format: its document, every element,

@@ -209,8 +209,7 @@ bool ExportPly(const pScene& scene, const HostOptions& options, const std::strin
   // What PLY cannot hold is refused before the file is made.
   const std::string problem = PlyExportProblem(scene);
   if (!problem.empty()) {
-    // Memory that ran out while looking is no fault of the file.
-    Error(output, options.plyPath, problem == "out of memory" ? problem : "not written: " + problem);
+    Error(output, options.plyPath, "not written: " + problem);
     return false;
   }
   std::string error;

@@ -321,6 +321,10 @@ private:
   void ColumnStep(const PlanStep& step, Read read);
   // Hands the instance just read in full on the general path to the columns.
   void ColumnsTook(std::size_t index);
+  // Hands the in-place readers' instances [first, done) of the window,
+  // read in full from `start` on, to the columns. Called where a loop over
+  // the window ends, never from a destructor: it allocates, and may throw.
+  void ColumnsTookRun(std::size_t first, std::int32_t done, const char* start);
   // True once the input ended inside the data read: a binary read or skip
   // ran past the end, or an ASCII word was wanted and none was left. An ASCII
   // word that ends at the very end of the input is read in full.

@@ -155,19 +155,13 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
   std::size_t wanted = plan.head;
   // Whole instances are read where they lie in the input's window; the
   // window is refilled when it ends inside one.
-  ColumnFill* const fill = columnFill;
   while (done < instances && input->Want(wanted)) {
     const char* data = input->Data();
     const char* const end = data + input->Available();
-    // The document's values of the instances read from this window, handed
-    // over once read, while the window still holds them, whichever way the
-    // loop ends. (Not from a destructor: handing them over allocates, and
-    // may throw.)
+    // The document's values of the instances of this window go to its
+    // columns while the window still holds them, whichever way the loop ends.
     const std::size_t first = std::size_t(done);
     const char* const start = data;
-    const auto took = [&] {
-      if (fill) fill->BinaryRun(fill->base + first, std::size_t(done) - first, start);
-    };
     while (done < instances) {
       if (std::size_t(end - data) < plan.head) {
         wanted = plan.head;
@@ -179,7 +173,7 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
       // may make the reader store.
       if (n > kShortList) {
         input->Advance(std::size_t(data - input->Data()));
-        took();
+        ColumnsTookRun(first, done, start);
         return done;
       }
       const std::size_t items = n > 0 ? std::size_t(n) : 0;
@@ -199,7 +193,7 @@ std::int32_t ParserPly::ReadFramedFaces(const FacePlan& plan, pFaceList& faces, 
       ++done;
     }
     input->Advance(std::size_t(data - input->Data()));
-    took();
+    ColumnsTookRun(first, done, start);
   }
   return done;
 }

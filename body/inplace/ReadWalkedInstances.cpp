@@ -21,14 +21,10 @@ std::int32_t ParserPly::ReadWalkedVertices(const VertexPlan& plan, VertexArrays&
   while (done < instances && input->Want(wanted)) {
     const char* data = input->Data();
     const char* const end = data + input->Available();
-    // The document's values of the instances walked in this window, handed
-    // over once walked, while the window still holds them. (Not from a
-    // destructor: handing them over allocates, and may throw.)
+    // The document's values of the instances walked in this window go to
+    // its columns while the window still holds them.
     const std::size_t first = std::size_t(done);
     const char* const start = data;
-    const auto took = [&] {
-      if (columnFill) columnFill->BinaryRun(columnFill->base + first, std::size_t(done) - first, start);
-    };
     for (; done < instances; ++done) {
       VertexRecord vertex;
       std::size_t used = 0;
@@ -40,7 +36,7 @@ std::int32_t ParserPly::ReadWalkedVertices(const VertexPlan& plan, VertexArrays&
       data += used;
     }
     input->Advance(std::size_t(data - input->Data()));
-    took();
+    ColumnsTookRun(first, done, start);
   }
   return done;
 }
@@ -55,14 +51,10 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
   while (done < instances && input->Want(wanted)) {
     const char* data = input->Data();
     const char* const end = data + input->Available();
-    // The document's values of the instances walked in this window, handed
-    // over once walked, while the window still holds them. (Not from a
-    // destructor: handing them over allocates, and may throw.)
+    // The document's values of the instances walked in this window go to
+    // its columns while the window still holds them.
     const std::size_t first = std::size_t(done);
     const char* const start = data;
-    const auto took = [&] {
-      if (columnFill) columnFill->BinaryRun(columnFill->base + first, std::size_t(done) - first, start);
-    };
     for (; done < instances; ++done) {
       std::int32_t n = -1;
       std::uint64_t read = 0;
@@ -70,7 +62,7 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
       const Walk walk = walked::WalkFace(plan, data, std::size_t(end - data), swap, used, n, read, indices);
       if (walk == Walk::Long) {
         input->Advance(std::size_t(data - input->Data()));
-        took();
+        ColumnsTookRun(first, done, start);
         return done;
       }
       if (walk == Walk::Short) {
@@ -86,7 +78,7 @@ std::int32_t ParserPly::ReadWalkedFaces(const FacePlan& plan, pFaceList& faces, 
       data += used;
     }
     input->Advance(std::size_t(data - input->Data()));
-    took();
+    ColumnsTookRun(first, done, start);
   }
   return done;
 }

@@ -137,6 +137,10 @@ inline void ParserPly::ColumnsTook(std::size_t index) {
   if (columnFill) columnFill->Took(index, *input);
 }
 
+inline void ParserPly::ColumnsTookRun(std::size_t first, std::int32_t done, const char* start) {
+  if (columnFill) columnFill->BinaryRun(columnFill->base + first, std::size_t(done) - first, start);
+}
+
 // Makes `fill` the reader's columnFill while it has columns of its own.
 class ColumnUse {
 public:

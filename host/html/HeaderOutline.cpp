@@ -1,10 +1,6 @@
 // ostrel's HTML page - the elements and properties a PLY file's header declares, for the page's panel.
 #include "HeaderOutline.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -65,22 +61,4 @@ HeaderOutline OutlineHeader(std::string_view text) {
   // A header cut off at the read's end (or running past kMaxBytes) shows what it had.
   if (!ended) outline.cut = !outline.elements.empty();
   return outline;
-}
-
-HeaderOutline ReadHeaderOutline(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  // A stream the heap cannot give is memory run out, not a file to pass by.
-  if (!file && errno == ENOMEM) throw std::bad_alloc();
-  if (!file) return {};
-  std::string text(HeaderOutline::kMaxBytes, '\0');
-  // The header ends well before kMaxBytes as a rule: read in steps, stopping at its end.
-  std::size_t have = 0;
-  constexpr std::size_t kStep = 1 << 16;
-  while (have < text.size()) {
-    const std::size_t n = std::fread(text.data() + have, 1, std::min(kStep, text.size() - have), file.get());
-    have += n;
-    if (n == 0 || text.find("end_header", have > n + 16 ? have - n - 16 : 0) < have) break;
-  }
-  text.resize(have);
-  return OutlineHeader(text);
 }

@@ -26,8 +26,3 @@ struct HeaderOutline {
 // elements when it does not. Lines other than "element NAME COUNT" and
 // "property ..." are passed over, as are properties before any element.
 HeaderOutline OutlineHeader(std::string_view text);
-
-// The outline of the file's header, read from its first kMaxBytes; no
-// elements when the file cannot be read: the outline is only shown. Throws
-// std::bad_alloc when memory runs out, so that a page never lacks it.
-HeaderOutline ReadHeaderOutline(const std::string& path);

@@ -39,7 +39,6 @@ TEST(HeaderOutline, StopsAfterItsItemLimit) {
   const HeaderOutline outline = OutlineHeader(text + "end_header\n");
   EXPECT_EQ(outline.elements.size(), HeaderOutline::kMaxItems);
   EXPECT_TRUE(outline.cut);
-  EXPECT_TRUE(ReadHeaderOutline("/nonexistent/model.ply").elements.empty());
 }
 
 }  // namespace
