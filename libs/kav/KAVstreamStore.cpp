@@ -119,6 +119,11 @@ KAVstreamStore::View KAVstreamStore::WaitFor(std::uint64_t bytes) const {
   return {block, committed, finished || cancelled};
 }
 
+std::uint64_t KAVstreamStore::Expected() const {
+  std::lock_guard<std::mutex> hold(lock);
+  return expected;
+}
+
 int KAVstreamStore::Error() const {
   std::lock_guard<std::mutex> hold(lock);
   return error;

@@ -61,7 +61,7 @@ public:
   // Waits for the end of the stream and gives its length.
   std::uint64_t FinalSize() const { return WaitFor(UINT64_MAX).size; }
   // The declared length, 0 when none was declared.
-  std::uint64_t Expected() const { return expected; }
+  std::uint64_t Expected() const;
   // After Finish: its error and damage.
   int Error() const;
   std::string Damage() const;
