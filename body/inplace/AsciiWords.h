@@ -73,6 +73,8 @@ public:
   // The bytes walked, and the last word's kept length and the whitespace
   // byte behind it.
   const char* Position() const { return p; }
+  // The end of the text walked: bytes before it may be read.
+  const char* End() const { return end; }
   std::int32_t LastLength() const { return lastLength; }
   char LastEnd() const { return lastEnd; }
 

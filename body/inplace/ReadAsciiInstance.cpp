@@ -27,9 +27,9 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& 
   // Every step fills its slot in each instance read in full, and no other
   // slot is written: one record serves the whole run.
   VertexRecord vertex;
-  for (const char* start = words.Position(); done < instances && ReadAsciiVertex(words, first, last, vertex);
-       ++done, start = words.Position()) {
-    if (columnFill) columnFill->Ascii(columnFill->base + std::size_t(done), start, words.Position());
+  const std::size_t base = columnFill ? columnFill->base : 0;
+  for (; done < instances && ReadAsciiVertex(words, first, last, vertex, columnFill, base + std::size_t(done));
+       ++done) {
     arrays.Add(vertex);
     taken = words;
   }
@@ -47,9 +47,9 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
   AsciiWords taken = words;  // behind the last instance read in full
   std::int32_t indices[kShortList];
   std::int32_t n;
-  for (const char* start = words.Position(); done < instances && ReadAsciiFace(words, plan, indices, n);
-       ++done, start = words.Position()) {
-    if (columnFill) columnFill->Ascii(columnFill->base + std::size_t(done), start, words.Position());
+  const std::size_t base = columnFill ? columnFill->base : 0;
+  for (; done < instances && ReadAsciiFace(words, plan, indices, n, columnFill, base + std::size_t(done));
+       ++done) {
     if (n >= 0) {
       indicesRead += std::uint64_t(n);
       pFace* face = faces.NewFace(material, n, indices);

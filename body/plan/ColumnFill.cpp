@@ -79,49 +79,62 @@ T IntegerWord(const Word& word) {
   return T(value);
 }
 
-// A floating-point word as ScanDouble reads it. A short word is copied
-// behind enough zero bytes for the in-place scan's quick form, which a word
-// at the end of its span would otherwise miss; it reads a decimal prefix
-// as ScanDouble does, and leaves the rarer forms to it.
-double RealWord(const Word& word) {
+// A floating-point word as ScanDouble reads it. The in-place scan reads
+// the same decimal prefix as ScanDouble and leaves the rarer forms to it;
+// its quick form wants text behind the number, so a short word is scanned
+// where it lies when whitespace ends it before `limit` (a number never runs
+// into whitespace), else from a copy behind zero bytes.
+double RealWord(const char* word, const char* wordEnd, const char* limit) {
   double real = 0;
+  const std::size_t length = std::size_t(wordEnd - word);
+  if (length <= std::size_t(ParserPly::kTokenCapacity) && wordEnd < limit && IsSpace(*wordEnd) &&
+      ScanDecimalDouble(word, limit, real))
+    return real;
   constexpr std::size_t kShort = 24;
-  if (word.length <= kShort) {
+  if (length <= kShort) {
     char padded[kShort + 40] = {};
-    std::memcpy(padded, word.text, word.length);
+    if (length > 0) std::memcpy(padded, word, length);
     if (ScanDecimalDouble(padded, padded + sizeof padded, real)) return real;
   }
-  return ScanDouble(word.text, word.text + word.length, real) ? real : 0;
+  const Word kept(word, wordEnd);
+  return ScanDouble(kept.text, kept.text + kept.length, real) ? real : 0;
 }
 
-// One ASCII value of the type at `to`: floating-point types scan as a
-// correctly rounded double (a float rounds once from it, as the scene's
-// values do), integers as above; a word that spells no number is 0.
-void AsciiValue(std::int32_t type, const Word& word, unsigned char* to) {
+// One ASCII value of the type at `to`, from the word [word, wordEnd) in
+// text readable up to `limit`: floating-point types scan as a correctly
+// rounded double (a float rounds once from it, as the scene's values do),
+// integers as above; a word that spells no number is 0.
+void AsciiValue(std::int32_t type, const char* word, const char* wordEnd, const char* limit,
+                unsigned char* to) {
   switch (type) {
     case TOKEN_FLOAT:
-      Put(to, float(RealWord(word)));
-      break;
+      Put(to, float(RealWord(word, wordEnd, limit)));
+      return;
     case TOKEN_DOUBLE:
-      Put(to, RealWord(word));
+      Put(to, RealWord(word, wordEnd, limit));
+      return;
+    default:
       break;
+  }
+  const Word kept(word, wordEnd);
+  switch (type) {
     case TOKEN_CHAR:
-      Put(to, IntegerWord<std::int8_t>(word));
+      Put(to, IntegerWord<std::int8_t>(kept));
       break;
     case TOKEN_UCHAR:
-      Put(to, IntegerWord<std::uint8_t>(word));
+      Put(to, IntegerWord<std::uint8_t>(kept));
       break;
     case TOKEN_SHORT:
-      Put(to, IntegerWord<std::int16_t>(word));
+      Put(to, IntegerWord<std::int16_t>(kept));
       break;
     case TOKEN_USHORT:
-      Put(to, IntegerWord<std::uint16_t>(word));
+      Put(to, IntegerWord<std::uint16_t>(kept));
       break;
     case TOKEN_INT:
-      Put(to, IntegerWord<std::int32_t>(word));
+      Put(to, IntegerWord<std::int32_t>(kept));
       break;
     case TOKEN_UINT:
-      Put(to, IntegerWord<std::uint32_t>(word));
+      Put(to, IntegerWord<std::uint32_t>(kept));
       break;
     default:
       break;
@@ -296,13 +309,14 @@ std::size_t ColumnFill::Binary(std::size_t index, const char* data) {
   return std::size_t(data - start);
 }
 
-const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end) {
+const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end,
+                                  const char* limit) {
   const plyProperty& property = *step.property;
   const char* wordEnd;
   const char* word = NextWord(p, end, wordEnd);
   if (!property.IsList()) {
     if (step.column >= 0 && index != SIZE_MAX)
-      AsciiValue(property.type, Word(word, wordEnd), Column(step.column).ValueAt(index));
+      AsciiValue(property.type, word, wordEnd, limit, Column(step.column).ValueAt(index));
     return p;
   }
   const std::int32_t n = AsciiCount(property.countType, Word(word, wordEnd));
@@ -317,15 +331,15 @@ const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const
   unsigned char* to = column.AddItems(items);
   for (std::size_t k = 0; k < items; ++k) {
     word = NextWord(p, end, wordEnd);
-    AsciiValue(property.type, Word(word, wordEnd), to + k * width);
+    AsciiValue(property.type, word, wordEnd, limit, to + k * width);
   }
   column.EndItems(items);
   return p;
 }
 
-void ColumnFill::Ascii(std::size_t index, const char* begin, const char* end) {
+void ColumnFill::AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit) {
   if (index >= room) return;
-  for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end);
+  for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end, limit);
 }
 
 void ColumnFill::Took(std::size_t index, const KAVbinBufferedInput& input) {
@@ -352,7 +366,7 @@ void ColumnFill::Took(std::size_t index, const KAVbinBufferedInput& input) {
     if (binary)
       BinaryStep(*span.step, index, bytes + from, length);
     else
-      AsciiStep(*span.step, index, bytes + from, bytes + from + length);
+      AsciiStep(*span.step, index, bytes + from, bytes + from + length, bytes + from + length);
   }
   marks.clear();
 }
@@ -393,7 +407,7 @@ bool ColumnFill::Rewalk(const PlanStep& target, std::int32_t property, std::uint
       if (binary)
         at += BinaryStep(mine ? own : step, index, first + at, bytes - at);
       else
-        at = std::size_t(AsciiStep(mine ? own : step, index, first + at, first + bytes) - first);
+        at = std::size_t(AsciiStep(mine ? own : step, index, first + at, first + bytes, first + bytes) - first);
     }
   }
   if (at > bytes) return false;

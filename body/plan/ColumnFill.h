@@ -53,9 +53,17 @@ public:
   void BinaryRun(std::size_t first, std::size_t count, const char* data) {
     for (std::size_t k = 0; k < count; ++k) data += Binary(first + k, data);
   }
-  // The words of ASCII instance `index`, [begin, end); each step takes what
-  // the word reads take (a list its count word and that many item words).
-  void Ascii(std::size_t index, const char* begin, const char* end);
+  // The words of one step of ASCII instance `index`, [begin, end), as the
+  // word reads take them (a list its count word and that many item words),
+  // in text that may be read up to `limit` (at or past `end`), so that a
+  // word is decoded where it lies. Readers hand each step with a column of
+  // its own over as they walk it.
+  void AsciiStepWords(const PlanStep& step, std::size_t index, const char* begin, const char* end,
+                      const char* limit) {
+    if (index < room) AsciiStep(step, index, begin, end, limit);
+  }
+  // The words of the whole ASCII instance `index`, [begin, end), the same way.
+  void AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit);
 
   // The general path: before an instance, Begin; around each step with a
   // column of its own, the input positions it started and ended at; once
@@ -98,8 +106,10 @@ private:
   // Decodes one step's data from `at`, `available` bytes: a scalar's value
   // or a list's count and items; returns the bytes the step takes.
   std::size_t BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available);
-  // Decodes one step's words from `p` (up to `end`); returns where they end.
-  const char* AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end);
+  // Decodes one step's words from `p` (up to `end`, in text readable up to
+  // `limit`); returns where they end.
+  const char* AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end,
+                        const char* limit);
 
   const ParserPly::plyElement* element = nullptr;
   ostrel::PlyElementInfo* info;

@@ -142,10 +142,9 @@ std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, Verte
           AsciiWords taken = words;
           VertexRecord vertex;
           std::int32_t k = 0;
-          for (const char* start = words.Position(); k < piece.lines && ReadAsciiVertex(words, first, last, vertex);
-               ++k, start = words.Position()) {
+          const std::size_t base = fill ? fill->base + std::size_t(done + piece.first) : 0;
+          for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex, fill, base + std::size_t(k)); ++k) {
             arrays.Place(std::size_t(piece.first + k), vertex);
-            if (fill) fill->Ascii(fill->base + std::size_t(done + piece.first + k), start, words.Position());
             taken = words;
           }
           piece.Finish(k, taken);
@@ -224,9 +223,8 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
               AsciiWords taken = words;
               std::int32_t k = 0;
               std::int32_t n;
-              for (const char* start = words.Position(); k < piece.lines && ReadAsciiFace(words, plan, at, n);
-                   ++k, start = words.Position()) {
-                if (fill) fill->Ascii(fill->base + std::size_t(done + piece.first + k), start, words.Position());
+              const std::size_t base = fill ? fill->base + std::size_t(done + piece.first) : 0;
+              for (; k < piece.lines && ReadAsciiFace(words, plan, at, n, fill, base + std::size_t(k)); ++k) {
                 counts[k] = std::int8_t(n < 0 ? -1 : n);
                 if (n > 0) at += n;
                 taken = words;
