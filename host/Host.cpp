@@ -120,6 +120,13 @@ int IdentifyFile(const AddOns& addOns, const std::string& file, KAVtextBufferedO
       std::printf("%s: ply\n", file.c_str());
       return EXIT_ALL_READ;
     }
+    // A compressed file damaged before its header could be told apart is
+    // no answer either: the damage is, as when the file is read.
+    const std::string damage = parser->InputDamage();
+    if (!damage.empty()) {
+      Error(output, file, damage);
+      return EXIT_SOME_FAILED;
+    }
   }
   output.Flush();
   std::printf("%s: not ply\n", file.c_str());

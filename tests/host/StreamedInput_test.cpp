@@ -194,6 +194,24 @@ TEST_F(OstrelDamagedStream, IsOneLineAndKeepsWhatWasDecodedInFull) {
   }
 }
 
+// --identify answers with the damage too when it comes before the header
+// could be told apart, and "ply" when the header came whole before it.
+TEST_F(OstrelDamagedStream, IdentifyTellsTheDamageBeforeTheHeader) {
+  std::string header = Gzip(ascii);
+  header[2] = 9;  // no such compression method
+  const std::string damaged = dir.Write("header.ply.gz", header);
+  OstrelRun run = RunOstrel({"--identify", damaged});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ostrel: " + damaged + ": gzip data damaged: unknown compression method\n");
+
+  const std::string gz = Gzip(ascii);
+  const std::string cut = dir.Write("cut.ply.gz", gz.substr(0, gz.size() / 2));
+  run = RunOstrel({"--identify", cut});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, cut + ": ply\n");
+}
+
 TEST_F(OstrelDamagedStream, APipeThatStopsMidStreamIsACutFile) {
   const std::string gz = dir.Write("model.ply.gz", Gzip(ascii));
   OstrelRun run =
