@@ -44,6 +44,10 @@ inline bool ReadAsciiFace(AsciiWords& words, const FacePlan& plan, std::int32_t*
       continue;
     }
     std::int32_t declared = 0;
+    if (plan.integerWords && words.ReadShortIndexList(indices, declared)) {
+      n = declared;
+      continue;
+    }
     if (!words.Read(plan.count.type, declared) || declared > kShortList) return false;
     // A negative count reads no indices and makes no face.
     for (std::int32_t i = 0; i < declared; ++i) {

@@ -70,6 +70,38 @@ public:
     return true;
   }
 
+  // Takes the words of an index list in its commonest layout, as Read
+  // takes them word by word when the count and the items read as "%d"
+  // reads them: a count of one digit, then that many indices of one to
+  // seven digits without a sign, every word ended by one whitespace byte,
+  // all within the next kListReach bytes. False, with nothing taken, for
+  // any other layout (two whitespace bytes in a row, a sign, a longer
+  // word, or the text's end too near): Read then takes the words one by
+  // one. `indices` has room for nine.
+  static constexpr std::ptrdiff_t kListReach = 96;
+  bool ReadShortIndexList(std::int32_t* indices, std::int32_t& count) {
+    if (!decimal_scan::kEightAtOnce) return false;
+    const char* q = p;
+    while (q < end && IsSpace(*q)) ++q;
+    // Nine indices of seven digits and their ends fit in the reach.
+    if (end - q < kListReach || !decimal_scan::IsDigit(q[0]) || !IsSpace(q[1])) return false;
+    const std::int32_t n = q[0] - '0';
+    q += 2;
+    std::int32_t length = 1;
+    for (std::int32_t i = 0; i < n; ++i) {
+      std::uint64_t value;
+      length = decimal_scan::EightDigits(q, value);
+      if (length == 0 || length == 8 || !IsSpace(q[length])) return false;
+      indices[i] = std::int32_t(value);
+      q += length + 1;
+    }
+    count = n;
+    lastLength = length;
+    lastEnd = q[-1];
+    p = q;
+    return true;
+  }
+
   // The bytes walked, and the last word's kept length and the whitespace
   // byte behind it.
   const char* Position() const { return p; }

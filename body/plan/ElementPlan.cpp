@@ -167,4 +167,6 @@ FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary)
     side = &after;
   }
   framed = binary && ReadWidth(count.type) > 0 && itemWidth > 0;
+  const auto real = [](std::int32_t type) { return type == TOKEN_FLOAT || type == TOKEN_DOUBLE; };
+  integerWords = !real(count.type) && !real(itemType);
 }

@@ -111,4 +111,6 @@ struct FacePlan : ElementPlan {
   std::size_t head = 0;    // bytes up to the list's first item
   std::int32_t itemType = 0;
   std::size_t itemWidth = 0;
+  // ASCII words of the count and the items both read as "%d" reads them.
+  bool integerWords = false;
 };
