@@ -40,7 +40,8 @@ public:
   // Whether any step has a column of its own to fill.
   bool Any() const { return own > 0; }
   // Whether instances may be filled from several threads at once, each
-  // instance by one: no column of its own is a list.
+  // instance by one: no column of its own is a list (where one is, threads
+  // decode the lists into stages: AsciiInstance, TakeStage).
   bool OnThreads() const { return ownLists == 0; }
   // Whether any column of its own is a list.
   bool Lists() const { return ownLists > 0; }
