@@ -216,7 +216,9 @@ private:
   // Read ASCII vertex or face instances where they lie in the input's window,
   // up to `instances`, and return how many. They stop, with the rest unread,
   // at an instance whose words are not all in the window or not all plain.
-  // The face reader adds the indices of the faces it read to `indicesRead`.
+  // The face reader adds the indices of the faces it read, and the items of
+  // the lists it passed over, to `indicesRead`; the vertex reader visits the
+  // items of the lists it passed over in the budget.
   std::int32_t ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays, std::int32_t instances);
   std::int32_t ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                               std::uint64_t& indicesRead);

@@ -17,7 +17,7 @@ void ParserPly::TakeWords(const AsciiWords& words) {
 
 std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& arrays,
                                           std::int32_t instances) {
-  if (!plan.scalars || !inPlaceInput) return 0;
+  if (!inPlaceInput) return 0;
   const std::int32_t onThreads = ReadAsciiVerticesOnThreads(plan, arrays, instances);
   std::int32_t done = onThreads;
   AsciiWords words(*inPlaceInput);
@@ -28,11 +28,14 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& 
   // slot is written: one record serves the whole run.
   VertexRecord vertex;
   const std::size_t base = columnFill ? columnFill->base : 0;
-  for (; done < instances && ReadAsciiVertex(words, first, last, vertex, columnFill, base + std::size_t(done));
+  std::uint64_t items = 0;
+  for (; done < instances &&
+         ReadAsciiVertex(words, first, last, vertex, columnFill, base + std::size_t(done), items);
        ++done) {
     arrays.Add(vertex);
     taken = words;
   }
+  budget.Visit(items);
   // The threads took the words of what they read.
   if (onThreads == 0 || done > onThreads) TakeWords(taken);
   return done;
@@ -40,7 +43,7 @@ std::int32_t ParserPly::ReadAsciiVertices(const VertexPlan& plan, VertexArrays& 
 
 std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
                                        std::uint64_t& indicesRead) {
-  if (!plan.oneList || !inPlaceInput) return 0;
+  if (plan.indexLists != 1 || !inPlaceInput) return 0;
   const std::int32_t onThreads = ReadAsciiFacesOnThreads(plan, faces, instances, indicesRead);
   std::int32_t done = onThreads;
   AsciiWords words(*inPlaceInput);
@@ -48,7 +51,8 @@ std::int32_t ParserPly::ReadAsciiFaces(const FacePlan& plan, pFaceList& faces, s
   std::int32_t indices[kShortList];
   std::int32_t n;
   const std::size_t base = columnFill ? columnFill->base : 0;
-  for (; done < instances && ReadAsciiFace(words, plan, indices, n, columnFill, base + std::size_t(done));
+  for (; done < instances &&
+         ReadAsciiFace(words, plan, indices, n, columnFill, base + std::size_t(done), indicesRead);
        ++done) {
     if (n >= 0) {
       indicesRead += std::uint64_t(n);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "header/DecimalScan.h"
 #include "header/IsSpace.h"
@@ -184,6 +185,7 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     keep[p] = property.notKept == "its data is not read";
   }
   element = record;
+  listSlots.assign(info->properties.size(), -1);
   for (PlanStep& step : plan.steps) {
     step.column = -1;
     const std::int32_t p = PropertyOf(step);
@@ -199,7 +201,7 @@ ColumnFill::ColumnFill(ParserPly& reader, std::int32_t elementIndex, ElementPlan
     const std::size_t width = ostrel::PlyTypeSize(property.type);
     if (property.isList) {
       column.StartList(width, std::size_t(room), 0);
-      ++ownLists;
+      listSlots[std::size_t(p)] = ownLists++;
     } else {
       column.StartScalars(width, std::size_t(room));
     }
@@ -310,12 +312,12 @@ std::size_t ColumnFill::Binary(std::size_t index, const char* data) {
 }
 
 const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end,
-                                  const char* limit) {
+                                  const char* limit, ColumnStage* stage, bool scalars) {
   const plyProperty& property = *step.property;
   const char* wordEnd;
   const char* word = NextWord(p, end, wordEnd);
   if (!property.IsList()) {
-    if (step.column >= 0 && index != SIZE_MAX)
+    if (scalars && step.column >= 0 && index != SIZE_MAX)
       AsciiValue(property.type, word, wordEnd, limit, Column(step.column).ValueAt(index));
     return p;
   }
@@ -326,20 +328,65 @@ const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const
     for (std::size_t k = 0; k < items; ++k) NextWord(p, end, wordEnd);
     return p;
   }
-  ostrel::PlyColumn& column = Column(step.column);
   const std::size_t width = ostrel::PlyTypeSize(info->properties[std::size_t(step.column)].type);
-  unsigned char* to = column.AddItems(items);
+  ostrel::PlyColumn& column = Column(step.column);
+  unsigned char* to;
+  if (stage) {
+    ColumnStage::List& list = stage->lists[std::size_t(listSlots[std::size_t(step.column)])];
+    list.counts.push_back(std::uint32_t(items));
+    const std::size_t at = list.items.size();
+    list.items.resize(at + items * width);
+    to = list.items.data() + at;
+  } else {
+    to = column.AddItems(items);
+  }
   for (std::size_t k = 0; k < items; ++k) {
     word = NextWord(p, end, wordEnd);
     AsciiValue(property.type, word, wordEnd, limit, to + k * width);
   }
-  column.EndItems(items);
+  if (!stage) column.EndItems(items);
   return p;
 }
 
-void ColumnFill::AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit) {
+void ColumnFill::AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit,
+                               ColumnStage* stage, bool scalars) {
   if (index >= room) return;
-  for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end, limit);
+  if (!stage) {
+    for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end, limit, nullptr, scalars);
+    return;
+  }
+  if (stage->lists.size() < std::size_t(ownLists)) stage->lists.resize(std::size_t(ownLists));
+  try {
+    for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end, limit, stage, scalars);
+  } catch (const std::bad_alloc&) {
+    // Only whole instances are held: the items of this one go.
+    for (ColumnStage::List& list : stage->lists) {
+      list.counts.resize(stage->held);
+      list.items.resize(list.kept);
+    }
+    throw;
+  }
+  for (ColumnStage::List& list : stage->lists) list.kept = list.items.size();
+  ++stage->held;
+}
+
+void ColumnFill::TakeStage(const ColumnStage& stage, std::size_t instances) {
+  instances = std::min(instances, stage.held);
+  if (instances == 0) return;
+  for (std::size_t p = 0; p < listSlots.size(); ++p) {
+    if (listSlots[p] < 0) continue;
+    const ColumnStage::List& list = stage.lists[std::size_t(listSlots[p])];
+    ostrel::PlyColumn& column = Column(std::int32_t(p));
+    const std::size_t width = ostrel::PlyTypeSize(info->properties[p].type);
+    const unsigned char* from = list.items.data();
+    for (std::size_t k = 0; k < instances; ++k) {
+      const std::size_t n = list.counts[k];
+      unsigned char* to = column.AddItems(n);
+      if (n > 0) std::memcpy(to, from, n * width);
+      column.EndItems(n);
+      from += n * width;
+    }
+  }
 }
 
 void ColumnFill::Took(std::size_t index, const KAVbinBufferedInput& input) {

@@ -9,6 +9,7 @@
 
 #include "KAVbinBufferedInput.h"
 #include "PlyDocument.h"
+#include "plan/ColumnStage.h"
 #include "plan/ElementPlan.h"
 #include "reader/ParserPly.h"
 
@@ -39,8 +40,11 @@ public:
   // Whether any step has a column of its own to fill.
   bool Any() const { return own > 0; }
   // Whether instances may be filled from several threads at once, each
-  // instance by one: no column of its own is a list.
+  // instance by one: no column of its own is a list (where one is, threads
+  // decode the lists into stages: AsciiInstance, TakeStage).
   bool OnThreads() const { return ownLists == 0; }
+  // Whether any column of its own is a list.
+  bool Lists() const { return ownLists > 0; }
 
   // The whole binary instance `index` at `data` (the caller walked it: its
   // bytes are all there); returns its length. Readers hand over a run of
@@ -62,8 +66,20 @@ public:
                       const char* limit) {
     if (index < room) AsciiStep(step, index, begin, end, limit);
   }
-  // The words of the whole ASCII instance `index`, [begin, end), the same way.
-  void AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit);
+  // The words of the whole ASCII instance `index`, [begin, end), the same
+  // way; its scalars only when `scalars` (a reader that handed them over
+  // as it walked them hands the lists over here). With a `stage` the list
+  // items go there, behind the instances it holds, and not to the columns,
+  // so that a thread may decode them: the stage then holds this instance
+  // too when it is below the room. Throws std::bad_alloc when the stage or a
+  // column cannot grow; a stage then holds what it held before.
+  void AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit,
+                     ColumnStage* stage = nullptr, bool scalars = true);
+  // Appends the first `instances` instances `stage` holds (no more than
+  // it holds) to the list columns, in order: on the thread that fills the
+  // columns, once the instances before them are in. Throws std::bad_alloc
+  // when a column cannot grow: the file then fails as out of memory.
+  void TakeStage(const ColumnStage& stage, std::size_t instances);
 
   // The general path: before an instance, Begin; around each step with a
   // column of its own, the input positions it started and ended at; once
@@ -108,8 +124,10 @@ private:
   std::size_t BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available);
   // Decodes one step's words from `p` (up to `end`, in text readable up to
   // `limit`); returns where they end.
+  // `stage`: a list's items go there, not to its column; `scalars`: false
+  // passes scalars over.
   const char* AsciiStep(const PlanStep& step, std::size_t index, const char* p, const char* end,
-                        const char* limit);
+                        const char* limit, ColumnStage* stage = nullptr, bool scalars = true);
 
   const ParserPly::plyElement* element = nullptr;
   ostrel::PlyElementInfo* info;
@@ -120,6 +138,8 @@ private:
   std::size_t room;  // instances the columns have room for: indices at or past it are not filled
   std::int32_t own = 0;
   std::int32_t ownLists = 0;
+  // Per property, the slot of a list column of its own in a ColumnStage; -1 for none.
+  std::vector<std::int32_t> listSlots;
   std::vector<Span> marks;
   // For instances of a fixed width: each scalar column of its own, its
   // offset in the instance and its values' width.

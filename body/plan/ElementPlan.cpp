@@ -151,6 +151,13 @@ VertexPlan::VertexPlan(const ParserPly::plyElement& element, bool binary)
 FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary)
     : ElementPlan(element, ElementRole::Faces, binary) {
   oneList = lists == 1 && indexLists == 1;
+  if (indexLists != 1) return;
+  // The ASCII reads take the one index list among other lists too.
+  for (const PlanStep& step : steps) {
+    if (step.action != StepAction::Indices) continue;
+    count.type = step.property->countType;
+    itemType = step.type;
+  }
   if (!oneList) return;
   std::size_t* side = &before;
   for (const PlanStep& step : steps) {

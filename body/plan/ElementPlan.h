@@ -107,8 +107,10 @@ struct FacePlan : ElementPlan {
   bool framed = false;
   std::size_t before = 0;  // bytes of the scalars before the list
   std::size_t after = 0;   // bytes of the scalars behind it
-  FixedValue count;        // the list's count, at `before`
-  std::size_t head = 0;    // bytes up to the list's first item
+  // The index list's count, at `before`; its type, and `itemType`, are
+  // also set for one index list among other lists.
+  FixedValue count;
+  std::size_t head = 0;  // bytes up to the list's first item
   std::int32_t itemType = 0;
   std::size_t itemWidth = 0;
   // ASCII words of the count and the items both read as "%d" reads them.

@@ -8,6 +8,7 @@
 
 #include "inplace/AsciiInstance.h"
 #include "threads/AsciiPieces.h"
+#include "plan/ColumnStage.h"
 #include "threads/PieceCrew.h"
 #include "elements/VertexArrays.h"
 #include "reader/ParserPly.h"
@@ -52,6 +53,8 @@ struct FaceBuffer {
 struct FaceRound {
   AsciiPieces pieces;
   std::vector<FaceBuffer> buffers;
+  std::vector<ColumnStage> stages;    // per piece, for lists of the document's own
+  std::vector<std::uint64_t> passed;  // per piece, the list items its instances passed over
   bool made = true;
 };
 
@@ -117,55 +120,96 @@ unsigned ParserPly::BodyCrewThreads() const {
 
 std::int32_t ParserPly::ReadAsciiVerticesOnThreads(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
-  // Lists of the document's are added one instance after the other.
   ColumnFill* const fill = columnFill;
-  if (fill && !fill->OnThreads()) return 0;
   const unsigned threads = DecodeThreadCount();
   if (AsciiRoundWindow(threads) == 0) return 0;
   const PlanStep* const first = plan.steps.data();
   const PlanStep* const last = first + plan.steps.size();
+  // Lists of the document's own grow one instance after the other: each
+  // piece stages its lists' items, and the agreed instances are added here.
+  const bool staged = fill && fill->Lists();
+  std::vector<ColumnStage> stages;
+  std::vector<std::uint64_t> passed;
   std::int32_t done = 0;
-  // A round the heap cannot cut, or threads it cannot start, end the rounds:
-  // the word reads go on from the last one taken.
+  // A list column that cannot take a round's items fails the read; nothing
+  // else may be read behind instances the columns miss.
+  bool columnsOutOfMemory = false;
+  // A round the heap cannot cut, a stage it cannot grow, or threads it
+  // cannot start, end the rounds: the word reads go on from the last
+  // instance taken.
   try {
     WithCrew(threads, [&](PieceCrew& crew) {
       AsciiPieces pieces;
       while (CutAsciiRound(pieces, crew, threads, instances - done)) {
-        if (!arrays.HasRoom(std::size_t(pieces.Lines()))) {
+        const std::size_t count = pieces.Pieces().size();
+        bool room = arrays.HasRoom(std::size_t(pieces.Lines()));
+        try {
+          if (room && staged && stages.size() < count) stages.resize(count);
+          if (room && passed.size() < count) passed.resize(count);
+        } catch (const std::bad_alloc&) {
+          room = false;
+        }
+        if (!room) {
           piecesResume = input->Position() + std::uint64_t(pieces.End() - input->Data());
           return;
         }
         // Each piece's points go where its lines say; those of a piece that
-        // disagrees are never counted.
-        pieces.Decode(crew, [&](AsciiPieces::Piece& piece, std::size_t) {
+        // disagrees are never counted. A piece whose stage cannot grow stops
+        // there, as one that disagrees.
+        pieces.Decode(crew, [&](AsciiPieces::Piece& piece, std::size_t index) {
+          ColumnStage* const stage = staged ? &stages[index] : nullptr;
+          if (stage) stage->Clear();
           AsciiWords words(piece.begin, piece.end);
           AsciiWords taken = words;
           VertexRecord vertex;
           std::int32_t k = 0;
+          std::uint64_t items = 0;
           const std::size_t base = fill ? fill->base + std::size_t(done + piece.first) : 0;
-          for (; k < piece.lines && ReadAsciiVertex(words, first, last, vertex, fill, base + std::size_t(k)); ++k) {
+          for (; k < piece.lines; ++k) {
+            bool read;
+            try {
+              read = ReadAsciiVertex(words, first, last, vertex, fill, base + std::size_t(k), items, stage);
+            } catch (const std::bad_alloc&) {
+              read = false;
+            }
+            if (!read) break;
             arrays.Place(std::size_t(piece.first + k), vertex);
             taken = words;
           }
+          passed[index] = items;
           piece.Finish(k, taken);
         });
         const std::int32_t agreed = EndAsciiRound(pieces);
         arrays.Commit(agreed);
         done += agreed;
+        const std::size_t agreeing = pieces.Agreeing();
+        for (std::size_t p = 0; p < agreeing; ++p) budget.Visit(passed[p]);
+        if (staged) {
+          try {
+            for (std::size_t p = 0; p < agreeing; ++p)
+              fill->TakeStage(stages[p], std::size_t(pieces.Pieces()[p].read));
+          } catch (const std::bad_alloc&) {
+            columnsOutOfMemory = true;
+            return;
+          }
+        }
         if (!pieces.Whole()) return;
       }
     });
   } catch (const std::bad_alloc&) {
   }
+  if (columnsOutOfMemory) throw std::bad_alloc();
   return done;
 }
 
 std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList& faces,
                                                 std::int32_t instances, std::uint64_t& indicesRead) {
   ColumnFill* const fill = columnFill;
-  if (fill && !fill->OnThreads()) return 0;
   const unsigned threads = DecodeThreadCount();
   if (AsciiRoundWindow(threads) == 0) return 0;
+  // Lists of the document's own are staged as the vertices' are, and added
+  // with the faces.
+  const bool staged = fill && fill->Lists();
   // The faces are made here, on the calling thread, in order, as the word
   // reads make them: those of a round while the threads decode the next.
   // A face the list cannot hold stops the rounds and fails the read once
@@ -178,7 +222,9 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
     for (std::size_t p = 0; p < agreeing; ++p) {
       const FaceBuffer& buffer = round.buffers[p];
       const std::int32_t* at = buffer.indices.get();
-      for (std::int32_t k = 0; k < round.pieces.Pieces()[p].read; ++k) {
+      const std::int32_t read = round.pieces.Pieces()[p].read;
+      indicesRead += round.passed[p];
+      for (std::int32_t k = 0; k < read; ++k) {
         const std::int32_t n = buffer.counts[std::size_t(k)];
         if (n < 0) continue;
         indicesRead += std::uint64_t(n);
@@ -188,6 +234,13 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
           return;
         }
         at += n;
+      }
+      if (!staged) continue;
+      try {
+        fill->TakeStage(round.stages[p], std::size_t(read));
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        return;
       }
     }
   };
@@ -209,6 +262,8 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
         try {
           if (current->buffers.size() < pieces.size()) current->buffers.resize(pieces.size());
           for (std::size_t p = 0; p < pieces.size(); ++p) current->buffers[p].Fit(pieces[p]);
+          if (staged && current->stages.size() < pieces.size()) current->stages.resize(pieces.size());
+          if (current->passed.size() < pieces.size()) current->passed.resize(pieces.size());
         } catch (const std::bad_alloc&) {
           piecesResume = input->Position() + std::uint64_t(current->pieces.End() - input->Data());
           return;
@@ -217,18 +272,30 @@ std::int32_t ParserPly::ReadAsciiFacesOnThreads(const FacePlan& plan, pFaceList&
             crew,
             [&](AsciiPieces::Piece& piece, std::size_t index) {
               const FaceBuffer& buffer = current->buffers[index];
+              ColumnStage* const stage = staged ? &current->stages[index] : nullptr;
+              if (stage) stage->Clear();
               std::int8_t* const counts = buffer.counts.get();
               std::int32_t* at = buffer.indices.get();
               AsciiWords words(piece.begin, piece.end);
               AsciiWords taken = words;
               std::int32_t k = 0;
               std::int32_t n;
+              std::uint64_t items = 0;
               const std::size_t base = fill ? fill->base + std::size_t(done + piece.first) : 0;
-              for (; k < piece.lines && ReadAsciiFace(words, plan, at, n, fill, base + std::size_t(k)); ++k) {
+              // A stage that cannot grow stops the piece there.
+              for (; k < piece.lines; ++k) {
+                bool read;
+                try {
+                  read = ReadAsciiFace(words, plan, at, n, fill, base + std::size_t(k), items, stage);
+                } catch (const std::bad_alloc&) {
+                  read = false;
+                }
+                if (!read) break;
                 counts[k] = std::int8_t(n < 0 ? -1 : n);
                 if (n > 0) at += n;
                 taken = words;
               }
+              current->passed[index] = items;
               piece.Finish(k, taken);
             },
             [&] { make(*previous); });

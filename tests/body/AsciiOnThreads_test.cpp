@@ -333,4 +333,68 @@ TEST_F(AsciiOnThreads, TheDocumentsOwnColumnsReadAlikeOnOneThreadAndOnMany) {
   }
 }
 
+// Lists of the document's own beside the scene's values, in the vertices
+// and in the faces beside their index list: each piece stages its lists'
+// items and the calling thread adds those of the instances agreed on, in
+// order. Now and then a line the pieces cannot take (an instance over two
+// lines, one of odd spacing, an item that spells no number) sends the rest
+// of a round to the word reads, and the file cut inside the faces ends a
+// piece part-way: every reading gives what one thread gives.
+TEST_F(AsciiOnThreads, ListsOfTheDocumentsOwnReadAlikeOnOneThreadAndOnMany) {
+  std::string bytes =
+      "ply\nformat ascii 1.0\nelement vertex 30000\nproperty float x\nproperty float y\nproperty float z\n"
+      "property double quality\nproperty list uchar float weights\nproperty list ushort short tags\n"
+      "element face 60000\nproperty uchar flags\nproperty list uchar int vertex_indices\n"
+      "property list uchar float texcoord\nend_header\n";
+  Random random(23);
+  char line[512];
+  // `value`: where a word the scene reads starts.
+  const auto odd = [&](int i, std::string& text, std::size_t value) {
+    if (i % 7001 == 5000) text.replace(value, text.find(' ', value) - value, "comment");  // not a number
+    if (i == 20000) text.replace(text.find(' '), 1, "\n");        // an instance over two lines
+    if (i % 3001 == 11) text.replace(text.find(' '), 1, " \t ");  // odd spacing, still one a line
+    if (i % 5003 == 13) text.replace(text.rfind(' '), 1, " x");   // a list word that spells no number
+  };
+  for (int i = 0; i < 30000; ++i) {
+    std::snprintf(line, sizeof line, "%.8g %.8g %.8g %.17g %d", i * 0.001, i * 0.5, -i * 0.25, i / 3.0, i % 5);
+    std::string text = line;
+    for (int k = 0; k < i % 5; ++k) text += " " + std::to_string(k * 0.125 + i);
+    const int tags = i % 97 == 0 ? 70 : i % 3;
+    text += " " + std::to_string(tags);
+    for (int k = 0; k < tags; ++k) text += " " + std::to_string(k - i % 40000);
+    odd(i, text, 0);
+    bytes += text + "\n";
+  }
+  for (int i = 0; i < 60000; ++i) {
+    const int corners = i % 11 == 0 ? 4 : 3;
+    std::string text = std::to_string(i % 251) + " " + std::to_string(corners);
+    const std::size_t index = text.size() + 1;
+    for (int k = 0; k < corners; ++k) text += " " + std::to_string(Pick(random, 30000));
+    const int uvs = i % 13 == 0 ? 0 : 2 * corners;
+    text += " " + std::to_string(uvs);
+    for (int k = 0; k < uvs; ++k) text += " " + std::to_string(Pick(random, 1000) / 999.0);
+    odd(i, text, index);
+    bytes += text + "\n";
+  }
+  ASSERT_GT(bytes.size(), 4 * ParserPly::kDecodePieceMinimum);
+  for (const std::size_t size : {bytes.size(), bytes.size() - bytes.size() / 7}) {
+    const std::string file = bytes.substr(0, size);
+    SCOPED_TRACE(std::to_string(file.size()) + " bytes");
+    WriteFile(file);
+    const Result reference = Parse(file, {false, 1, ParserPly::kDecodePieceMinimum, 0});
+    const Result oneThread = Parse(file, {true, 1, ParserPly::kDecodePieceMinimum, 0});
+    EXPECT_TRUE(oneThread == reference);
+    EXPECT_EQ(oneThread.document, reference.document);
+    for (const Reading& reading : {Reading{true, 4, ParserPly::kDecodePieceMinimum, 0}, Reading{true, 16, 4096, 0},
+                                   Reading{true, 5, 1000, 20000}, Reading{true, 3, 200, 0}}) {
+      SCOPED_TRACE(std::to_string(reading.threads) + " threads, pieces of " + std::to_string(reading.minimum) +
+                   ", window " + std::to_string(reading.window));
+      const Result got = Parse(file, reading);
+      EXPECT_TRUE(got == reference);
+      EXPECT_EQ(got.document, reference.document);
+      EXPECT_GT(got.onThreads, 10000);
+    }
+  }
+}
+
 }  // namespace

@@ -349,6 +349,7 @@ struct Outcome {
   bool colourAlpha = false;
   std::vector<std::vector<std::int32_t>> faces;
   std::string document;  // DocumentBits of the scene's document
+  std::int64_t onThreads = 0;  // not compared: the instances the ASCII pieces took
 };
 
 std::uint32_t Bits(float value) {
@@ -394,6 +395,7 @@ protected:
     outcome.printed = printed.Text();
     outcome.echo = in.Echo();
     outcome.incomplete = in.reader.Incomplete();
+    outcome.onThreads = in.reader.InstancesOnThreads();
     if (const auto* scene = static_cast<const pScene*>(in.reader.result)) {
       outcome.document = DocumentBits(scene->document.get());
       const pObject& object = *scene->objects[0];
@@ -450,6 +452,9 @@ TEST_F(Parses, InPlaceReadersGiveWhatTheGeneralReadsGive) {
   // larger ones.
   const std::size_t windows[] = {1, 2, 3, 5, 8, 13, 21, 64, 100, 257, 4096};
   const std::size_t largerWindows[] = {5, 8, 13, 21, 64, 100, 257, 4096};
+  // Instances of ASCII files whose vertices and faces carry lists beside
+  // the scene's values (seed % 4 == 2) that the pieces took.
+  std::int64_t listsOnThreads = 0;
   for (PlyEncoding encoding : {PlyEncoding::Ascii, PlyEncoding::BigEndian, PlyEncoding::LittleEndian}) {
     for (std::uint32_t seed = 1; seed <= kFiles; ++seed) {
       const FileMaker file(encoding, seed);
@@ -468,12 +473,15 @@ TEST_F(Parses, InPlaceReadersGiveWhatTheGeneralReadsGive) {
         ExpectSame(Parse(bytes, false, window), reference);
         // Runs cut into pieces of an instance or two, read from the memory
         // block and from the file, around the window and through it.
-        ExpectSame(Parse(bytes, true, 0, 3), reference);
+        const Outcome pieces = Parse(bytes, true, 0, 3);
+        ExpectSame(pieces, reference);
         ExpectSame(Parse(bytes, true, window, 4), reference);
         if (HasFailure()) return;
+        if (encoding == PlyEncoding::Ascii && seed % 4 == 2) listsOnThreads += pieces.onThreads;
       }
     }
   }
+  EXPECT_GT(listsOnThreads, 100);
 }
 
 }  // namespace

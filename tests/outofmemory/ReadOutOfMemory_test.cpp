@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "pScene.h"
+#include "support/DocumentBits.h"
 #include "support/MemoryReader.h"
 #include "support/PlyWriter.h"
 
@@ -87,16 +88,18 @@ std::string Model(PlyEncoding encoding, bool walked) {
   return ply.Bytes();
 }
 
-// What a parse gave: its status and reason, and the scene, every value.
+// What a parse gave: its status and reason, and the scene and its
+// document, every value.
 struct Outcome {
   std::int32_t status = 0;
   int failure = 0;
   std::int64_t onThreads = 0;
   std::string echo;
   std::vector<std::uint32_t> scene;
+  std::string document;
 
   bool operator==(const Outcome& other) const {
-    return status == other.status && echo == other.echo && scene == other.scene;
+    return status == other.status && echo == other.echo && scene == other.scene && document == other.document;
   }
 };
 
@@ -127,6 +130,7 @@ Outcome Parse(const std::string& bytes, long k, long& made, long threads = -1) {
   outcome.echo = in.Echo();
   outcome.onThreads = in.reader.InstancesOnThreads();
   if (const auto* scene = static_cast<const pScene*>(in.reader.result)) {
+    outcome.document = DocumentBits(scene->document.get());
     const pObject& object = *scene->objects[0];
     Fold<pPoint3>(object.vertices, outcome.scene);
     Fold(object.normals, outcome.scene);
@@ -157,9 +161,9 @@ TEST(ReadOutOfMemory, EveryFailedAllocationFailsTheReadOrChangesNothing) {
       const Outcome whole = Parse(bytes, 0, made);
       ASSERT_EQ(whole.status, 0);
       ASSERT_GT(made, 0);
-      // The ASCII pieces count what they take (lines of two lists are read
-      // by words alone).
-      if (encoding == PlyEncoding::Ascii && !walked) {
+      // The ASCII pieces count what they take (the walked model's lists
+      // staged on the threads for the document).
+      if (encoding == PlyEncoding::Ascii) {
         EXPECT_GT(whole.onThreads, 0);
       }
       long failed = 0;
@@ -196,7 +200,7 @@ TEST(ReadOutOfMemory, ThreadsThatCannotStartChangeNothing) {
         SCOPED_TRACE(std::to_string(threads) + " threads start");
         const Outcome got = Parse(bytes, 0, made, threads);
         EXPECT_TRUE(got == whole) << got.echo;
-        if (encoding == PlyEncoding::Ascii && !walked && threads > 0) {
+        if (encoding == PlyEncoding::Ascii && threads > 0) {
           EXPECT_GT(got.onThreads, 0);
         }
       }
