@@ -158,6 +158,8 @@ FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary)
     count.type = step.property->countType;
     itemType = step.type;
   }
+  const auto real = [](std::int32_t type) { return type == TOKEN_FLOAT || type == TOKEN_DOUBLE; };
+  integerWords = !real(count.type) && !real(itemType);
   if (!oneList) return;
   std::size_t* side = &before;
   for (const PlanStep& step : steps) {
@@ -174,6 +176,4 @@ FacePlan::FacePlan(const ParserPly::plyElement& element, bool binary)
     side = &after;
   }
   framed = binary && ReadWidth(count.type) > 0 && itemWidth > 0;
-  const auto real = [](std::int32_t type) { return type == TOKEN_FLOAT || type == TOKEN_DOUBLE; };
-  integerWords = !real(count.type) && !real(itemType);
 }
