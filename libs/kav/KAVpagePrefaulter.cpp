@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kStep = std::size_t(2) << 20;
 }  // namespace
 
-KAVpagePrefaulter::KAVpagePrefaulter(char* start, std::size_t bytes) : block(start), length(bytes) {
+KAVpagePrefaulter::KAVpagePrefaulter(char* start, std::size_t bytes, std::size_t reach)
+    : block(start), length(bytes), ahead(std::max(reach, kStep)) {
   try {
     thread = std::thread([this] { Run(); });
   } catch (...) {
@@ -47,9 +48,9 @@ void KAVpagePrefaulter::Run() {
     std::uintptr_t until;
     {
       std::unique_lock<std::mutex> hold(lock);
-      moved.wait(hold, [&] { return stopping || std::uintptr_t(block) + reached + kAhead >= next + kStep; });
+      moved.wait(hold, [&] { return stopping || std::uintptr_t(block) + reached + ahead >= next + kStep; });
       if (stopping) return;
-      until = std::min(last, std::uintptr_t(block) + std::min(length, reached + kAhead));
+      until = std::min(last, std::uintptr_t(block) + std::min(length, reached + ahead));
     }
     while (next + kStep <= until || (next < until && until == last)) {
       const std::size_t step = std::size_t(std::min<std::uintptr_t>(kStep, until - next));
