@@ -46,6 +46,9 @@ public:
 
   // Releases every face made.
   void Clear();
+  // No more faces come for now: the thread that faults a large block in
+  // ahead of them stops, and later faces fault their stretches in themselves.
+  void Settle() { ahead.reset(); }
 
   // Room for `bytes` bytes of faces in one stretch, behind the faces made so
   // far, for faces made in place with MakeAt (by any threads) and then
