@@ -2,12 +2,14 @@
 #include "KAVinputFeeder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "KAVgzipDecoder.h"
@@ -26,6 +28,21 @@ constexpr std::size_t kDecodeSlice = std::size_t(64) << 10;
 // of a few bytes stands for 128 KiB): a declared length beyond it is a lie,
 // and is not given memory.
 constexpr std::uint64_t kMostExpansion = 1u << 15;
+
+// Asks for huge pages for the whole 2 MiB pages inside [start, start + n):
+// a large buffer is then mapped and cleared 2 MiB at a time, and unmapped
+// so too.
+void AdviseHugePages(void* start, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + n) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)n;
+#endif
+}
 
 struct FreeBytes {
   void operator()(unsigned char* bytes) const { std::free(bytes); }
@@ -158,6 +175,7 @@ void KAVinputFeeder::Run() {
   } else if (wholeFile) {
     {
       // The buffer's pages are mapped ahead of the reads that fill it.
+      AdviseHugePages(input.get(), capacity);
       KAVpagePrefaulter ahead(reinterpret_cast<char*>(input.get()), capacity);
       while (!ended && held < capacity) {
         if (!readMore()) return;

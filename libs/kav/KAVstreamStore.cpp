@@ -26,6 +26,13 @@ bool KAVstreamStore::Expect(std::uint64_t bytes) {
   void* mapped = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) return false;
+#ifdef MADV_HUGEPAGE
+  // In huge pages: the thread that maps the block ahead of its writer
+  // (KAVpagePrefaulter) then clears it 2 MiB at a time, the readers miss
+  // the TLB less, and unmapping it costs far less. A kernel that keeps no
+  // huge pages ignores the advice.
+  ::madvise(mapped, std::size_t(bytes), MADV_HUGEPAGE);
+#endif
   block = static_cast<char*>(mapped);
   capacity = std::size_t(bytes);
   expected = bytes;
