@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +37,7 @@ private:
   std::mutex lock;
   std::condition_variable moved;
   std::size_t reached = 0;
+  std::size_t awaited = SIZE_MAX;  // the reach the thread waits for
   bool stopping = false;
   std::thread thread;
 };
