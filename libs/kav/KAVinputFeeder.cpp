@@ -21,6 +21,10 @@ namespace {
 // The most one read or one decoding step hands over at a time.
 constexpr std::size_t kReadSize = std::size_t(1) << 20;
 constexpr std::size_t kDecodeStep = std::size_t(4) << 20;
+// Bytes decoded in place are shown to the readers this many at a time: a
+// reader waiting for a round of a few MiB starts on it this soon after its
+// last byte is decoded. A commit that reaches no waiting reader wakes none.
+constexpr std::size_t kShowStep = std::size_t(512) << 10;
 // The compressed bytes one decoding step in place takes: about a block's
 // worth, since a step that meets damage may keep nothing of what it decoded.
 constexpr std::size_t kDecodeSlice = std::size_t(64) << 10;
@@ -255,7 +259,7 @@ void KAVinputFeeder::DecodeInPlace(KAVstreamDecoder& decoder, const unsigned cha
   // The readers are shown the decoded bytes a step at a time, and all of
   // them before the stream ends.
   auto show = [&](bool all) {
-    if (written - shown >= kDecodeStep || (all && written > shown)) {
+    if (written - shown >= kShowStep || (all && written > shown)) {
       store.Commit(written - shown);
       shown = written;
     }
