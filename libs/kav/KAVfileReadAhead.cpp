@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "KAVpagePrefaulter.h"
-
 namespace {
 // One read takes at most this many bytes, so that the bytes come in steps
 // the other thread can start on.
@@ -32,29 +30,26 @@ void KAVfileReadAhead::Run() {
   bool ended = false;
   long failed = 0;
   int error = 0;
-  {
-    // Stopped before the reads are told to have stopped, so that nothing
-    // touches the buffer once they are.
-    KAVpagePrefaulter ahead(reinterpret_cast<char*>(buffer), capacity);
-    while (held < capacity) {
-      const long got = read(buffer + held, std::min(kSlice, capacity - held));
-      if (got < 0) {
-        failed = got;
-        error = got == -1 ? errno : 0;
-        break;
-      }
-      if (got == 0) {
-        ended = true;
-        break;
-      }
-      held += std::size_t(got);
-      ahead.Reached(held);
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        outcome.held = held;
-      }
-      moved.notify_all();
+  // The reads fault the buffer's pages in themselves: they run well ahead
+  // of the decoding that follows them, and a thread more that mapped the
+  // pages would only compete with it.
+  while (held < capacity) {
+    const long got = read(buffer + held, std::min(kSlice, capacity - held));
+    if (got < 0) {
+      failed = got;
+      error = got == -1 ? errno : 0;
+      break;
     }
+    if (got == 0) {
+      ended = true;
+      break;
+    }
+    held += std::size_t(got);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      outcome.held = held;
+    }
+    moved.notify_all();
   }
   {
     std::lock_guard<std::mutex> hold(lock);

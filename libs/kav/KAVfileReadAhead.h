@@ -9,8 +9,7 @@
 
 // Reads a file to its end into one buffer on a thread of its own, a slice
 // at a time, and tells how far it has come, so that the thread that made
-// it can decode the first bytes while the rest are still read. The buffer's
-// pages are mapped ahead of the reads (KAVpagePrefaulter).
+// it can decode the first bytes while the rest are still read.
 class KAVfileReadAhead {
 public:
   // Reads through `read`, which takes a buffer and a length and returns as
