@@ -20,6 +20,12 @@ constexpr unsigned kMostThreads = 256;
 // the calling thread, so they need more.
 constexpr std::uint64_t kAsciiBytesPerThread = std::uint64_t(4) << 20;
 constexpr std::uint64_t kBinaryBytesPerThread = std::uint64_t(2) << 20;
+// A body whose bytes are still being decoded (a zstd file) comes no faster
+// than one thread decodes it, about as fast as one thread reads ASCII and
+// slower than one reads binary: more threads than these only wait for it,
+// and take processors from the decoding thread and from the thread that
+// maps its pages (bench/compressed_input.sh).
+constexpr unsigned kArrivingThreads = 4;
 }  // namespace
 
 unsigned ParserPly::DecodeThreadCount() const {
@@ -29,6 +35,7 @@ unsigned ParserPly::DecodeThreadCount() const {
       const std::uint64_t perThread = format == TOKEN_ASCII ? kAsciiBytesPerThread : kBinaryBytesPerThread;
       const std::uint64_t paid = input ? input->Size() / perThread : 0;
       threads = unsigned(std::max<std::uint64_t>(1, std::min<std::uint64_t>(HardwareThreads(), paid)));
+      if (input && input->IsArriving()) threads = std::min(threads, kArrivingThreads);
     }
     threadCount = std::min(threads, kMostThreads);
   }

@@ -51,6 +51,7 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
   ColumnFill fill(*this, ElementIndex(element), plan, instances.room, sharesFaces);
   ColumnUse use(columnFill, fill);
   const auto kept = [&](ElementRead done) {
+    object.faces.Settle();
     fill.Finish(done.read);
     for (const PlanStep& step : plan.steps) {
       const std::int32_t p = fill.PropertyOf(step);

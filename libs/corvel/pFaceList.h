@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "CorvelPtrArrayBase.h"
 #include "pFace.h"
@@ -18,9 +19,11 @@ public:
   // Releases the faces held, then makes room for `slots` faces: a list that is
   // filled again holds only the new faces.
   void SetAlloc(std::int32_t slots, std::int32_t growth) {
+    Settle();
     store.Clear();
     CorvelPtrArrayBase::SetAlloc(slots, growth);
     store.Expect(slots);
+    slotsFollowed = 0;
   }
 
   // A face of `count` vertices with its own copy of the indices, made in the
@@ -35,6 +38,7 @@ public:
   // Appends a face made by NewFace (or null). When the list cannot grow the
   // face is discarded and the result is false.
   bool AddItem(pFace* face) {
+    if (list.count >= slotsFollowed) FollowSlots();
     if (CorvelPtrArrayBase::AddItem(face)) return true;
     store.Discard(face);
     return false;
@@ -92,6 +96,21 @@ public:
   // Face i, for 0 <= i < CountItems().
   pFace* operator[](std::int32_t i) const { return static_cast<pFace*>(CorvelPtrArrayBase::operator[](i)); }
 
+  // The faces of a read are all made: the threads that fault the storage
+  // in ahead of them stop, until SetAlloc. More faces may still be made and
+  // added.
+  void Settle();
+
 private:
+  // Faults the slots of a large list in ahead of AddItem, a stretch at a
+  // time, on a thread of its own; stops it before the slots move.
+  void FollowSlots();
+  struct StopPrefaulter {
+    void operator()(KAVpagePrefaulter* prefaulter) const;
+  };
+
   pFaceStore store;
+  std::unique_ptr<KAVpagePrefaulter, StopPrefaulter> slotsAhead;  // null for a small list
+  void** slotsBlock = nullptr;     // the slots slotsAhead faults in
+  std::int32_t slotsFollowed = 0;  // the count at which AddItem next calls FollowSlots
 };

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include "HugePages.h"
+#include "KAVpagePrefaulter.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ constexpr std::size_t kLargestPlanned = std::size_t(1) << 30;
 // what the faces reach is faulted in, however large the block.
 constexpr std::size_t kStretch = std::size_t(2) << 20;
 constexpr std::uintptr_t kPage = 4096;
+// A block at least this large has its pages faulted in by a thread of its
+// own, ahead of the faces: the thread that makes them (the reader's own,
+// the one that waits for nobody) then only writes them.
+constexpr std::size_t kPrefaultedBlock = std::size_t(16) << 20;
+// How far ahead of the faces: a few rounds of a threaded read's faces.
+constexpr std::size_t kPrefaultAhead = std::size_t(8) << 20;
 
 void FaultIn(unsigned char* from, unsigned char* to) {
 #ifdef MADV_POPULATE_WRITE
@@ -37,7 +44,13 @@ void FaultIn(unsigned char* from, unsigned char* to) {
 
 static_assert(sizeof(void*) <= kHeader && kHeader % alignof(pFace) == 0, "block header keeps faces aligned");
 
+void pFaceStore::StopPrefaulter::operator()(KAVpagePrefaulter* prefaulter) const { delete prefaulter; }
+
+pFaceStore::~pFaceStore() { Clear(); }
+
 void pFaceStore::Clear() {
+  ahead.reset();
+  blockStart = nullptr;
   while (blocks) {
     Block* previous = blocks->previous;
     std::free(blocks);
@@ -60,7 +73,10 @@ bool pFaceStore::Extend(std::size_t size) {
   if (std::size_t(blockEnd - next) >= size) {
     unsigned char* const reach = next + std::max(size, kStretch);
     unsigned char* const stretchEnd = std::size_t(blockEnd - next) > std::max(size, kStretch) ? reach : blockEnd;
-    FaultIn(limit, stretchEnd);
+    if (ahead)
+      ahead->Reached(std::size_t(stretchEnd - blockStart));
+    else
+      FaultIn(limit, stretchEnd);
     limit = stretchEnd;
     return true;
   }
@@ -87,5 +103,14 @@ bool pFaceStore::NewBlock(std::size_t size) {
   lastMade = nullptr;
   reserved += wanted;
   AdviseHugePages(next, wanted);
+  ahead.reset();
+  blockStart = next;
+  if (wanted >= kPrefaultedBlock) {
+    try {
+      ahead.reset(new KAVpagePrefaulter(reinterpret_cast<char*>(next), wanted, kPrefaultAhead));
+    } catch (const std::bad_alloc&) {
+      // The faces fault the block in themselves, a stretch at a time.
+    }
+  }
   return true;
 }

@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "pFace.h"
+
+class KAVpagePrefaulter;
 
 // Hands out face blocks from large heap blocks, front to back, and releases
 // them all at once. Faces are plain data, so releasing needs no walk over them.
@@ -13,7 +16,7 @@ class pFaceStore {
 public:
   pFaceStore()
       : blocks(nullptr), next(nullptr), limit(nullptr), blockEnd(nullptr), lastMade(nullptr), expected(0), reserved(0) {}
-  ~pFaceStore() { Clear(); }
+  ~pFaceStore();
   pFaceStore(const pFaceStore&) = delete;
   pFaceStore& operator=(const pFaceStore&) = delete;
 
@@ -43,6 +46,9 @@ public:
 
   // Releases every face made.
   void Clear();
+  // No more faces come for now: the thread that faults a large block in
+  // ahead of them stops, and later faces fault their stretches in themselves.
+  void Settle() { ahead.reset(); }
 
   // Room for `bytes` bytes of faces in one stretch, behind the faces made so
   // far, for faces made in place with MakeAt (by any threads) and then
@@ -81,4 +87,11 @@ private:
   pFace* lastMade;         // the face Discard can take back; null when none
   std::size_t expected;    // faces announced by Expect and not yet given room
   std::size_t reserved;    // bytes of all blocks held
+  // A large block's pages are faulted in ahead of the faces on a thread of
+  // their own; null for small blocks, or where no thread could be started.
+  struct StopPrefaulter {
+    void operator()(KAVpagePrefaulter* prefaulter) const;
+  };
+  std::unique_ptr<KAVpagePrefaulter, StopPrefaulter> ahead;
+  unsigned char* blockStart = nullptr;  // the first face byte of the block in use
 };

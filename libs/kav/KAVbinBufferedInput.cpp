@@ -167,6 +167,12 @@ std::uint64_t KAVbinBufferedInput::StreamSize() const {
   return store.Expected() ? store.Expected() : store.FinalSize();
 }
 
+bool KAVbinBufferedInput::IsArriving() const {
+  if (!feeder) return false;
+  const KAVstreamStore& store = feeder->Store();
+  return store.Expected() && !store.WaitFor(0).finished;
+}
+
 std::string KAVbinBufferedInput::Damage() const {
   if (!feeder) return {};
   const KAVstreamStore::View view = feeder->Store().WaitFor(0);

@@ -82,6 +82,10 @@ public:
   void WaitForEnd();
   // Whether the input is read through memory that fills as it arrives.
   bool IsStreamed() const { return feeder != nullptr; }
+  // Whether a streamed input's bytes are still arriving while readers may
+  // already read them: its length was declared and its thread has not
+  // finished reading and decoding it.
+  bool IsArriving() const;
   // The calls the input makes on its file, for this and later opens; null
   // puts the system calls back. The caller keeps `calls`, which must outlive
   // its use.

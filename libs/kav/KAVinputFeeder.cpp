@@ -2,14 +2,17 @@
 #include "KAVinputFeeder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include "KAVfileReadAhead.h"
 #include "KAVgzipDecoder.h"
 #include "KAVgzipWholeDecoder.h"
 #include "KAVpagePrefaulter.h"
@@ -19,6 +22,10 @@ namespace {
 // The most one read or one decoding step hands over at a time.
 constexpr std::size_t kReadSize = std::size_t(1) << 20;
 constexpr std::size_t kDecodeStep = std::size_t(4) << 20;
+// Bytes decoded in place are shown to the readers this many at a time: a
+// reader waiting for a round of a few MiB starts on it this soon after its
+// last byte is decoded. A commit that reaches no waiting reader wakes none.
+constexpr std::size_t kShowStep = std::size_t(512) << 10;
 // The compressed bytes one decoding step in place takes: about a block's
 // worth, since a step that meets damage may keep nothing of what it decoded.
 constexpr std::size_t kDecodeSlice = std::size_t(64) << 10;
@@ -26,6 +33,21 @@ constexpr std::size_t kDecodeSlice = std::size_t(64) << 10;
 // of a few bytes stands for 128 KiB): a declared length beyond it is a lie,
 // and is not given memory.
 constexpr std::uint64_t kMostExpansion = 1u << 15;
+
+// Asks for huge pages for the whole 2 MiB pages inside [start, start + n):
+// a large buffer is then mapped and cleared 2 MiB at a time, and unmapped
+// so too.
+void AdviseHugePages(void* start, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + n) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)n;
+#endif
+}
 
 struct FreeBytes {
   void operator()(unsigned char* bytes) const { std::free(bytes); }
@@ -156,8 +178,26 @@ void KAVinputFeeder::Run() {
     }
     wholeFile = true;
   } else if (wholeFile) {
-    {
-      // The buffer's pages are mapped ahead of the reads that fill it.
+    // The buffer's pages are mapped ahead of the reads that fill it.
+    AdviseHugePages(input.get(), capacity);
+    // A zstd file is read on a thread of its own while its first bytes are
+    // decoded here.
+    std::unique_ptr<KAVfileReadAhead> reading;
+    if (!gzip) {
+      try {
+        reading.reset(new KAVfileReadAhead([this](void* to, std::size_t most) { return ReadSome(to, most); },
+                                           input.get(), held, capacity));
+      } catch (...) {
+        // No memory or no thread for it: the file is read here.
+      }
+    }
+    if (reading) {
+      if (DecodeWhileReading(*reading, input.get(), start, n)) return;
+      const KAVfileReadAhead::Outcome read = reading->Finish();
+      held = read.held;
+      ended = read.ended;
+      if (read.failure) return store.Finish(read.failure == -1 ? read.error : ECANCELED, {});
+    } else {
       KAVpagePrefaulter ahead(reinterpret_cast<char*>(input.get()), capacity);
       while (!ended && held < capacity) {
         if (!readMore()) return;
@@ -230,14 +270,80 @@ void KAVinputFeeder::Run() {
   }
 }
 
+bool KAVinputFeeder::DecodeWhileReading(KAVfileReadAhead& reading, const unsigned char* input,
+                                        const unsigned char* start, std::size_t n) {
+  // A zstd frame's header takes 18 bytes at most.
+  constexpr std::size_t kLongestHeader = 18;
+  bool stopped = false;
+  std::size_t held = reading.WaitBeyond(kLongestHeader - 1, stopped);
+  if (held < kLongestHeader) return false;
+  std::unique_ptr<KAVstreamDecoder> decoder;
+  try {
+    decoder = KAVstreamDecoder::ForStart(start, n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const std::uint64_t leading = decoder ? decoder->LeadingSize(input, held) : 0;
+  if (leading == 0 || leading / kMostExpansion > fileSize || leading > std::uint64_t(SIZE_MAX / 2)) return false;
+  const std::size_t size = std::size_t(leading);
+  unsigned char* block = reinterpret_cast<unsigned char*>(store.Prepare(leading));
+  if (!block) return false;
+  std::unique_ptr<KAVpagePrefaulter> prefaulter;
+  // The prefaulter stops before the block is given back.
+  auto giveUp = [&] {
+    prefaulter.reset();
+    store.Unprepare();
+    return false;
+  };
+  try {
+    prefaulter.reset(new KAVpagePrefaulter(reinterpret_cast<char*>(block), size));
+  } catch (const std::bad_alloc&) {
+    return giveUp();
+  }
+  if (!decoder->WriteInPlace(block, size)) return giveUp();
+  const unsigned char* next = input;
+  std::size_t taken = 0, written = 0;
+  for (;;) {
+    if (store.Cancelled()) return giveUp();
+    held = reading.WaitBeyond(taken, stopped);
+    // Once the whole file is read, it tells whether the block is the
+    // stream's.
+    if (stopped) break;
+    std::size_t given = std::min(held - taken, kDecodeSlice);
+    const std::size_t offered = given;
+    unsigned char* out = block + written;
+    std::size_t room = size - written;
+    const std::size_t before = room;
+    const KAVstreamDecoder::Step step = decoder->Decode(next, given, out, room);
+    taken += offered - given;
+    if (before > room) {
+      written += before - room;
+      prefaulter->Reached(written);
+    }
+    // Damage, and anything else the file may hold, are met as before, by
+    // decoding it from its start.
+    if (step != KAVstreamDecoder::Step::Going) return giveUp();
+    // Nothing more comes out with bytes at hand: the block is full, and the
+    // whole file tells whether that is its end.
+    if (offered == given && before == room) break;
+  }
+  const KAVfileReadAhead::Outcome read = reading.Finish();
+  if (read.failure || !read.ended) return giveUp();
+  const std::uint64_t declared = decoder->DeclaredSize(input, read.held);
+  if (declared != leading || declared / kMostExpansion > read.held || !store.Expect(declared)) return giveUp();
+  DecodeInPlace(*decoder, next, read.held - taken, block, size, *prefaulter, written);
+  return true;
+}
+
 void KAVinputFeeder::DecodeInPlace(KAVstreamDecoder& decoder, const unsigned char* next, std::size_t left,
-                                   unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter) {
+                                   unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter,
+                                   std::size_t written) {
   const std::string name = decoder.Name();
-  std::size_t written = 0, shown = 0;
+  std::size_t shown = 0;
   // The readers are shown the decoded bytes a step at a time, and all of
   // them before the stream ends.
   auto show = [&](bool all) {
-    if (written - shown >= kDecodeStep || (all && written > shown)) {
+    if (written - shown >= kShowStep || (all && written > shown)) {
       store.Commit(written - shown);
       shown = written;
     }

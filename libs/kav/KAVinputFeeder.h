@@ -6,6 +6,7 @@
 
 #include "KAVstreamStore.h"
 
+class KAVfileReadAhead;
 class KAVpagePrefaulter;
 class KAVstreamDecoder;
 
@@ -37,8 +38,20 @@ private:
   void Plain(const unsigned char* start, std::size_t n);
   // Decodes all of [next, next + left) into the store's declared block of
   // `size` bytes, which the decoder writes in place.
+  // `written`: the bytes of the block decoded already, which the readers
+  // have not seen yet.
   void DecodeInPlace(KAVstreamDecoder& decoder, const unsigned char* next, std::size_t left,
-                     unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter);
+                     unsigned char* block, std::size_t size, KAVpagePrefaulter& prefaulter,
+                     std::size_t written = 0);
+  // Decodes the first bytes of a zstd file in place while `reading` reads
+  // the rest into `input`, in a block the store prepares for the length
+  // the first frame declares, and goes on as DecodeInPlace once the whole
+  // file declares that length. True once it has ended the stream; false,
+  // with the store as it was, the block given back and the reads left to
+  // finish, when the file cannot be decoded so (then it is decoded from its
+  // start as before).
+  bool DecodeWhileReading(KAVfileReadAhead& reading, const unsigned char* input, const unsigned char* start,
+                          std::size_t n);
 
   int fd;
   int wake;  // an eventfd that tells a wait for the pipe to stop

@@ -46,4 +46,8 @@ public:
   // of it; 0 when it does not, or cannot be trusted to. A length given is
   // checked as the input is decoded, so that a wrong one is damage.
   virtual std::uint64_t DeclaredSize(const unsigned char* all, std::size_t n) const;
+  // How many bytes the input's first compressed stream says it holds, from
+  // its first `n` bytes; 0 when they do not say (yet). Where the input is
+  // one such stream, as most are, it is what DeclaredSize will give.
+  virtual std::uint64_t LeadingSize(const unsigned char* start, std::size_t n) const;
 };

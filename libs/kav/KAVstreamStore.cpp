@@ -11,22 +11,59 @@ namespace {
 // it (which the C library does by remapping its pages, not by copying them
 // once it is large) happens a few dozen times over gigabytes.
 constexpr std::size_t kLeastGrowth = std::size_t(4) << 20;
+
+// A declared stream's block: mapped, and taken from the system only as it
+// is written.
+char* MapBlock(std::uint64_t bytes) {
+  void* mapped = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // In huge pages: the thread that maps the block ahead of its writer
+  // (KAVpagePrefaulter) then clears it 2 MiB at a time, the readers miss
+  // the TLB less, and unmapping it costs far less. A kernel that keeps no
+  // huge pages ignores the advice.
+  ::madvise(mapped, std::size_t(bytes), MADV_HUGEPAGE);
+#endif
+  return static_cast<char*>(mapped);
+}
 }  // namespace
 
 KAVstreamStore::~KAVstreamStore() {
+  Unprepare();
   if (expected)
     ::munmap(block, capacity);
   else
     std::free(block);
 }
 
+char* KAVstreamStore::Prepare(std::uint64_t bytes) {
+  Unprepare();
+  if (bytes == 0 || bytes > std::uint64_t(SIZE_MAX / 2)) return nullptr;
+  prepared = MapBlock(bytes);
+  preparedSize = prepared ? std::size_t(bytes) : 0;
+  return prepared;
+}
+
+void KAVstreamStore::Unprepare() {
+  if (prepared) ::munmap(prepared, preparedSize);
+  prepared = nullptr;
+  preparedSize = 0;
+}
+
 bool KAVstreamStore::Expect(std::uint64_t bytes) {
   std::lock_guard<std::mutex> hold(lock);
   if (block || bytes == 0 || bytes > std::uint64_t(SIZE_MAX / 2)) return false;
-  void* mapped = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (mapped == MAP_FAILED) return false;
-  block = static_cast<char*>(mapped);
+  char* mapped = nullptr;
+  if (prepared && preparedSize == bytes) {
+    mapped = prepared;
+    prepared = nullptr;
+    preparedSize = 0;
+  } else {
+    mapped = MapBlock(bytes);
+  }
+  if (!mapped) return false;
+  block = mapped;
   capacity = std::size_t(bytes);
   expected = bytes;
   return true;

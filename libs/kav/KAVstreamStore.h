@@ -39,6 +39,14 @@ public:
   // system only as it is written. False, and the store grows as for an
   // undeclared stream, when the block cannot be mapped.
   bool Expect(std::uint64_t bytes);
+  // Maps the block of a stream about to declare `bytes` bytes, before it
+  // does, for the filling thread to write ahead into: readers see nothing
+  // of it until Expect declares that length, which then keeps the block and
+  // what was written in it. Null when it cannot be mapped. A block prepared
+  // for another length stays unused until Unprepare, or the store's end,
+  // unmaps it; so does a later Prepare.
+  char* Prepare(std::uint64_t bytes);
+  void Unprepare();
   // Room for at least `least` and up to `most` more bytes behind those
   // committed, in `got`; null when the memory cannot be had, or when a
   // declared stream has no room left.
@@ -73,6 +81,8 @@ private:
   mutable std::mutex lock;
   mutable std::condition_variable changed;
   char* block = nullptr;
+  char* prepared = nullptr;  // a block mapped by Prepare and not yet declared
+  std::size_t preparedSize = 0;
   std::size_t capacity = 0;
   std::uint64_t committed = 0;
   std::uint64_t expected = 0;  // a declared length, kept in a mapped block

@@ -60,6 +60,11 @@ std::uint64_t KAVzstdDecoder::DeclaredSize(const unsigned char* all, std::size_t
   return total;
 }
 
+std::uint64_t KAVzstdDecoder::LeadingSize(const unsigned char* start, std::size_t n) const {
+  const unsigned long long content = ZSTD_getFrameContentSize(start, n);
+  return content == ZSTD_CONTENTSIZE_UNKNOWN || content == ZSTD_CONTENTSIZE_ERROR ? 0 : content;
+}
+
 bool KAVzstdDecoder::WriteInPlace(unsigned char* whole, std::size_t size) {
   if (ZSTD_isError(ZSTD_DCtx_setParameter(Context(context), ZSTD_d_stableOutBuffer, 1))) return false;
   block = whole;

@@ -19,6 +19,8 @@ public:
   const char* Name() const override { return "zstd"; }
   // The sum of the frames' content sizes when every frame gives its own.
   std::uint64_t DeclaredSize(const unsigned char* all, std::size_t n) const override;
+  // The first frame's content size, once its header is at hand.
+  std::uint64_t LeadingSize(const unsigned char* start, std::size_t n) const override;
   // Frames are then decoded into the block itself, not through libzstd's
   // own buffer.
   bool WriteInPlace(unsigned char* block, std::size_t size) override;
