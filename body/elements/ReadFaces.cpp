@@ -41,6 +41,9 @@ ParserPly::ElementRead ParserPly::ReadFaces(pObject& object, const plyElement& e
   DetachSharedColumns(true);
   // Releases the faces an earlier face element left.
   object.faces.SetAlloc(instances.room, 0);
+  // Threads that fault the faces' storage in ahead of them pay only when
+  // the decoding is shared out too.
+  object.faces.PrefaultAhead(DecodeThreadCount() > 1);
   // The faces hold an index list of int items as the file has it when each
   // instance makes one face from its one index list.
   const auto sharesFaces = [&](const PlanStep& step) {

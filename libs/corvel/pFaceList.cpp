@@ -39,7 +39,7 @@ void pFaceList::FollowSlots() {
     slotsAhead.reset();
     slotsBlock = list.items;
     const std::size_t bytes = std::size_t(list.alloc) * sizeof(void*);
-    if (bytes >= kPrefaultedBytes) {
+    if (prefault && bytes >= kPrefaultedBytes) {
       try {
         slotsAhead.reset(new KAVpagePrefaulter(reinterpret_cast<char*>(list.items), bytes, kPrefaultAhead));
       } catch (const std::bad_alloc&) {

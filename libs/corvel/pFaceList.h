@@ -100,6 +100,13 @@ public:
   // in ahead of them stop, until SetAlloc. More faces may still be made and
   // added.
   void Settle();
+  // Whether the storage of a large list is faulted in ahead of its faces on
+  // threads of their own; off unless asked, so that a reader on one thread
+  // starts none.
+  void PrefaultAhead(bool on) {
+    prefault = on;
+    store.PrefaultAhead(on);
+  }
 
 private:
   // Faults the slots of a large list in ahead of AddItem, a stretch at a
@@ -113,4 +120,5 @@ private:
   std::unique_ptr<KAVpagePrefaulter, StopPrefaulter> slotsAhead;  // null for a small list
   void** slotsBlock = nullptr;     // the slots slotsAhead faults in
   std::int32_t slotsFollowed = 0;  // the count at which AddItem next calls FollowSlots
+  bool prefault = false;
 };

@@ -105,7 +105,7 @@ bool pFaceStore::NewBlock(std::size_t size) {
   AdviseHugePages(next, wanted);
   ahead.reset();
   blockStart = next;
-  if (wanted >= kPrefaultedBlock) {
+  if (prefault && wanted >= kPrefaultedBlock) {
     try {
       ahead.reset(new KAVpagePrefaulter(reinterpret_cast<char*>(next), wanted, kPrefaultAhead));
     } catch (const std::bad_alloc&) {

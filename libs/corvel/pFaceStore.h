@@ -49,6 +49,9 @@ public:
   // No more faces come for now: the thread that faults a large block in
   // ahead of them stops, and later faces fault their stretches in themselves.
   void Settle() { ahead.reset(); }
+  // Whether a large block's pages are faulted in ahead of the faces on a
+  // thread of their own (off unless asked: a reader on one thread starts none).
+  void PrefaultAhead(bool on) { prefault = on; }
 
   // Room for `bytes` bytes of faces in one stretch, behind the faces made so
   // far, for faces made in place with MakeAt (by any threads) and then
@@ -93,5 +96,6 @@ private:
     void operator()(KAVpagePrefaulter* prefaulter) const;
   };
   std::unique_ptr<KAVpagePrefaulter, StopPrefaulter> ahead;
+  bool prefault = false;
   unsigned char* blockStart = nullptr;  // the first face byte of the block in use
 };
