@@ -15,42 +15,32 @@ const struct {
 } kTypes[] = {{"", 0},    {"char", 1}, {"uchar", 1}, {"short", 2}, {"ushort", 2},
               {"int", 4}, {"uint", 4}, {"float", 4}, {"double", 8}};
 
+// One value of type T from its bytes, which need not be aligned.
+template <typename T>
+double Load(const unsigned char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return double(value);
+}
+
 double ValueToDouble(PlyType type, const unsigned char* bytes) {
   switch (type) {
     case PlyType::Char:
-      return double(std::int8_t(bytes[0]));
+      return Load<std::int8_t>(bytes);
     case PlyType::UChar:
-      return double(bytes[0]);
-    case PlyType::Short: {
-      std::int16_t v;
-      std::memcpy(&v, bytes, 2);
-      return v;
-    }
-    case PlyType::UShort: {
-      std::uint16_t v;
-      std::memcpy(&v, bytes, 2);
-      return v;
-    }
-    case PlyType::Int: {
-      std::int32_t v;
-      std::memcpy(&v, bytes, 4);
-      return v;
-    }
-    case PlyType::UInt: {
-      std::uint32_t v;
-      std::memcpy(&v, bytes, 4);
-      return v;
-    }
-    case PlyType::Float: {
-      float v;
-      std::memcpy(&v, bytes, 4);
-      return double(v);
-    }
-    case PlyType::Double: {
-      double v;
-      std::memcpy(&v, bytes, 8);
-      return v;
-    }
+      return Load<std::uint8_t>(bytes);
+    case PlyType::Short:
+      return Load<std::int16_t>(bytes);
+    case PlyType::UShort:
+      return Load<std::uint16_t>(bytes);
+    case PlyType::Int:
+      return Load<std::int32_t>(bytes);
+    case PlyType::UInt:
+      return Load<std::uint32_t>(bytes);
+    case PlyType::Float:
+      return Load<float>(bytes);
+    case PlyType::Double:
+      return Load<double>(bytes);
     case PlyType::None:
       break;
   }

@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "HugePages.h"
 #include "KAVfileReadAhead.h"
 #include "KAVgzipDecoder.h"
 #include "KAVgzipWholeDecoder.h"
@@ -33,21 +34,6 @@ constexpr std::size_t kDecodeSlice = std::size_t(64) << 10;
 // of a few bytes stands for 128 KiB): a declared length beyond it is a lie,
 // and is not given memory.
 constexpr std::uint64_t kMostExpansion = 1u << 15;
-
-// Asks for huge pages for the whole 2 MiB pages inside [start, start + n):
-// a large buffer is then mapped and cleared 2 MiB at a time, and unmapped
-// so too.
-void AdviseHugePages(void* start, std::size_t n) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + n) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)start;
-  (void)n;
-#endif
-}
 
 struct FreeBytes {
   void operator()(unsigned char* bytes) const { std::free(bytes); }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sys/mman.h>
 
+#include "HugePages.h"
+
 namespace {
 // An undeclared stream's block grows by a quarter at least, so that moving
 // it (which the C library does by remapping its pages, not by copying them
@@ -18,13 +20,10 @@ char* MapBlock(std::uint64_t bytes) {
   void* mapped = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
   // In huge pages: the thread that maps the block ahead of its writer
   // (KAVpagePrefaulter) then clears it 2 MiB at a time, the readers miss
-  // the TLB less, and unmapping it costs far less. A kernel that keeps no
-  // huge pages ignores the advice.
-  ::madvise(mapped, std::size_t(bytes), MADV_HUGEPAGE);
-#endif
+  // the TLB less, and unmapping it costs far less.
+  AdviseHugePages(mapped, std::size_t(bytes));
   return static_cast<char*>(mapped);
 }
 }  // namespace
