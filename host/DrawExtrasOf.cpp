@@ -6,6 +6,8 @@
 
 #include "DocumentFaces.h"
 #include "PlyDocument.h"
+#include "ScalarColouring.h"
+#include "SplatLayout.h"
 #include "pFace.h"
 #include "pMaterial.h"
 
@@ -88,17 +90,48 @@ void FaceColours(const ostrel::PlyDocument& document, const ostrel::PlyElementIn
   }
 }
 
+void PointColours(const ostrel::PlyDocument& document, const ostrel::PlyElementInfo& vertices,
+                  const ViewChoices& view, DrawExtras& extras, std::string& error) {
+  const std::size_t n = std::size_t(extras.object->vertices->CountItems());
+  if (!view.colourBy.empty()) {
+    const ScalarColouring colouring = ScalarColouring::Of(document, vertices, view.colourBy, view.colourRange);
+    if (!colouring.ok()) {
+      error = colouring.error();
+      return;
+    }
+    if (colouring.size() != n) return;
+    extras.pointColours.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const MapColour c = colouring.Colour(i);
+      extras.pointColours[i] = pColour(float(c.red) / 255, float(c.green) / 255, float(c.blue) / 255);
+    }
+    return;
+  }
+  const std::optional<SplatColumns> splats = FindSplats(document, vertices);
+  if (!splats || splats->size() != n) return;
+  extras.pointColours.resize(n);
+  extras.pointOpacity.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    extras.pointColours[i] = splats->BaseColour(i);
+    extras.pointOpacity[i] = splats->Opacity(i);
+  }
+}
+
 }  // namespace
 
-DrawExtras DrawExtrasOf(const pScene& scene) {
+DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, std::string& error) {
   DrawExtras extras;
   if (!scene.document) return extras;
   for (std::int32_t i = 0; i < scene.objects.CountItems() && !extras.object; ++i)
     if (scene.objects[i]->name == "main") extras.object = scene.objects[i];
   if (!extras.object) return extras;
   const ostrel::PlyDocument& document = *scene.document;
-  if (const ostrel::PlyElementInfo* vertices = VertexElementOf(document, *extras.object))
+  if (const ostrel::PlyElementInfo* vertices = VertexElementOf(document, *extras.object)) {
     LocalPoints(document, *vertices, *extras.object, extras);
+    PointColours(document, *vertices, view, extras, error);
+  } else if (!view.colourBy.empty()) {
+    error = "the file has no vertex element whose points the scene holds";
+  }
   if (!extras.object->colours)
     if (const ostrel::PlyElementInfo* faces = FaceElementOf(document, *extras.object))
       FaceColours(document, *faces, *extras.object, extras);

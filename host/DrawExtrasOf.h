@@ -2,7 +2,10 @@
 // coordinates about a centre taken in double, and the faces' own colours.
 #pragma once
 
+#include <string>
+
 #include "DrawExtras.h"
+#include "ViewChoices.h"
 #include "pScene.h"
 
 // The extras of the scene's object "main": local points when any of the
@@ -14,5 +17,9 @@
 // missing component 0), when the object has no colour per vertex; strip
 // triangles after the faces take their material's diffuse colour. Empty
 // when the scene came without a document or has nothing of the kind.
-// Throws std::bad_alloc.
-DrawExtras DrawExtrasOf(const pScene& scene);
+// Point colours: with `view.colourBy`, that vertex property's (see
+// ScalarColouring); otherwise, for a Gaussian-splatting capture (see
+// SplatLayout), each splat's base colour, with its opacity. When the
+// property cannot colour the points, `error` says why (naming it) and the
+// extras hold no point colours. Throws std::bad_alloc.
+DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, std::string& error);

@@ -241,8 +241,15 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
   FitIntoUnitSphere(scene);
   RenderReport report;
   try {
-    const DrawExtras extras = DrawExtrasOf(scene);
-    const Image image = RenderScene(scene, options.render, &report, &extras);
+    std::string colourError;
+    const DrawExtras extras = DrawExtrasOf(scene, options.view, colourError);
+    if (!colourError.empty()) {
+      Error(output, file, "--colour-by: " + colourError);
+      return false;
+    }
+    RenderSettings settings = options.render;
+    settings.up = options.view.up;
+    const Image image = RenderScene(scene, settings, &report, &extras);
     if (!WriteOutput(options.pngPath, output, [&](std::FILE* out) { return WritePng(image, out); }))
       return false;
   } catch (const std::bad_alloc&) {
@@ -272,8 +279,15 @@ bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& fi
   try {
     // The header as the reader read it: a pipe cannot be read again, nor a
     // compressed file as it lies on disk.
+    std::string colourError;
+    DrawExtras extras = DrawExtrasOf(scene, options.view, colourError);
+    if (!colourError.empty()) {
+      Error(output, file, "--colour-by: " + colourError);
+      return false;
+    }
     page.reset(new HtmlPage(scene, std::filesystem::path(file).filename().string(),
-                            OutlineHeader(parser.InputStart(HeaderOutline::kMaxBytes)), 0, DrawExtrasOf(scene)));
+                            OutlineHeader(parser.InputStart(HeaderOutline::kMaxBytes)), 0, std::move(extras),
+                            options.view));
   } catch (const std::bad_alloc&) {
     Error(output, options.htmlPath, "out of memory making the page");
     return false;

@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "PlyWriter.h"
 #include "SceneRenderer.h"
+#include "ViewChoices.h"
 
 // A file a run writes besides standard output, and the option that names it.
 struct HostOutput {
@@ -30,6 +31,9 @@ struct HostOptions {
   PlyFormat plyFormat = PLY_FORMAT_BINARY_LITTLE_ENDIAN;
   // The image: --size, --view (azimuth and elevation), --flat and --winding.
   RenderSettings render;
+  // Both the image and the page: --up, --colour-by, --colour-range; the
+  // page alone: --html-all.
+  ViewChoices view;
 
   // The outputs the run is asked to write, those of the options given. The
   // one list of the output options: the checks made before anything is read

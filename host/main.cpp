@@ -1,6 +1,8 @@
 // ostrel - the command-line host: reads PLY files through the PLY add-on and shows or exports the scenes.
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -53,6 +55,25 @@ std::string ParseView(const std::string& text, HostOptions& options) {
   if (!angle(text.substr(0, comma), 360, options.render.azimuth) ||
       !angle(text.substr(comma + 1), 90, options.render.elevation))
     return wrong;
+  return {};
+}
+
+// --colour-range's LO,HI: two finite numbers, LO below HI. Returns CLI11's
+// error text; empty when the range was taken.
+std::string ParseColourRange(const std::string& text, HostOptions& options) {
+  const std::string wrong = "'" + text + "' is not LO,HI: two numbers, LO below HI";
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return wrong;
+  auto number = [](const std::string& digits, double& out) {
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, out);
+    return error == std::errc() && stop == end && std::isfinite(out);
+  };
+  ColourRange range;
+  if (!number(text.substr(0, comma), range.lo) || !number(text.substr(comma + 1), range.hi) ||
+      !(range.lo < range.hi))
+    return wrong;
+  options.view.colourRange = range;
   return {};
 }
 
@@ -180,11 +201,35 @@ int main(int argc, char** argv) try {
       ->needs(png);
   app.add_flag("--flat", options.render.flat, "Shade each face flat, showing the facets")->needs(png);
   app.add_flag("--winding", options.render.winding, "Show faces seen from behind in red")->needs(png);
-  app.add_option("--html", options.htmlPath,
+  auto* html = app.add_option("--html", options.htmlPath,
                  "Write an interactive 3-D view of the scene as one self-contained HTML page ('-': standard "
                  "output; a directory: DIR/NAME.html for each FILE)")
       ->type_name("OUT")
       ->excludes(identify);
+  std::string up = UpAxisWord(options.view.up);
+  auto* upOption = app.add_option("--up", up, "The model's axis drawn pointing up in the image and the page: x, y, "
+                                              "z, -x, -y or -z (scans are mostly z-up)")
+                       ->type_name("AXIS")
+                       ->capture_default_str()
+                       ->check([&](const std::string& text) {
+                         return ParseUpAxis(text, options.view.up)
+                                    ? std::string()
+                                    : "'" + text + "' is not an axis: x, y, z, -x, -y or -z";
+                       });
+  auto* colourBy = app.add_option("--colour-by", options.view.colourBy,
+                                  "Colour the points by a scalar vertex property (intensity, confidence, label, ...): "
+                                  "viridis for measures, a palette for labels of few values")
+                       ->type_name("NAME");
+  std::string colourRange;
+  app.add_option("--colour-range", colourRange,
+                 "The values --colour-by gives the first and last colour of its map (default: the values' 1st and "
+                 "99th percentile)")
+      ->type_name("LO,HI")
+      ->check([&](const std::string& text) { return ParseColourRange(text, options); })
+      ->needs(colourBy);
+  app.add_flag("--html-all", options.view.htmlAll,
+               "Keep every point of a large cloud in the page, instead of a uniform sample of it")
+      ->needs(html);
   app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
   app.footer(
       "Exit status:\n"
@@ -204,6 +249,10 @@ int main(int argc, char** argv) try {
     if (e.get_exit_code() == 0) return app.exit(e);
     return UsageError(e.what());
   }
+  // The up axis and the colours are the image's and the page's.
+  for (const CLI::Option* shown : {upOption, colourBy})
+    if (shown->count() > 0 && options.pngPath.empty() && options.htmlPath.empty())
+      return UsageError(shown->get_name() + " needs --png or --html");
   if (threadsOption->count() == 0)
     if (std::string error = ThreadsFromEnvironment(options); !error.empty()) return UsageError(error);
   if (std::string error = CommandLineError(options); !error.empty()) return UsageError(error);

@@ -64,8 +64,8 @@ std::int64_t FinitePoints(const pObject& object) {
 }  // namespace
 
 HtmlPage::HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header,
-                   unsigned threads, DrawExtras drawExtras)
-    : threads(threads), extras(std::move(drawExtras)) {
+                   unsigned threads, DrawExtras drawExtras, ViewChoices viewChoices)
+    : threads(threads), extras(std::move(drawExtras)), view(std::move(viewChoices)) {
   Describe(scene, fileName, header);
   std::size_t largest = 0;
   for (const Block& block : blocks) largest = std::max(largest, std::min(block.size, kPieceBytes));

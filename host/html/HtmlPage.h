@@ -11,6 +11,7 @@
 
 #include "DrawExtras.h"
 #include "HeaderOutline.h"
+#include "ViewChoices.h"
 #include "ViewerMesh.h"
 #include "pScene.h"
 
@@ -23,8 +24,10 @@ public:
   // std::bad_alloc when there is no room. `extras` (see DrawExtras) give its
   // object local points, written in place of its own with the fit's centre
   // in their coordinates, and face colours, written as each triangle's.
+  // `view` (the up axis, the property the points are coloured by, whether a
+  // large cloud is kept whole) sets how the page starts.
   HtmlPage(const pScene& scene, std::string_view fileName, const HeaderOutline& header, unsigned threads = 0,
-           DrawExtras extras = DrawExtras());
+           DrawExtras extras = DrawExtras(), ViewChoices view = ViewChoices());
   ~HtmlPage();
 
   // Writes the page; false when a write fails (errno says why).
@@ -45,6 +48,7 @@ private:
 
   const unsigned threads;
   const DrawExtras extras;
+  const ViewChoices view;
   std::vector<ViewerMesh> meshes;
   std::vector<std::vector<std::uint8_t>> colours;
   std::vector<Block> blocks;

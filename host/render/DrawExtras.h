@@ -21,10 +21,21 @@ struct DrawExtras {
   // When not empty and the object has no colour per vertex: face f's
   // colour, drawn flat over the face (components 0 to 1).
   std::vector<pColour> faceColours;
+  // When not empty: one colour per vertex in place of the object's own (the
+  // --colour-by property's, or a splat capture's base colours).
+  std::vector<pColour> pointColours;
+  // When not empty (a splat capture): each vertex's opacity, 0 to 1.
+  std::vector<float> pointOpacity;
 
   bool Local(const pObject& o) const {
     return &o == object && !localPoints.empty() &&
            localPoints.size() == std::size_t(o.vertices->CountItems());
+  }
+  bool PointColours(const pObject& o) const {
+    return &o == object && !pointColours.empty() && pointColours.size() == std::size_t(o.vertices->CountItems());
+  }
+  bool PointOpacity(const pObject& o) const {
+    return &o == object && !pointOpacity.empty() && pointOpacity.size() == std::size_t(o.vertices->CountItems());
   }
   bool FaceColours(const pObject& o) const {
     return &o == object && !o.colours && !faceColours.empty() &&

@@ -6,6 +6,7 @@
 #include "Camera.h"
 #include "DrawExtras.h"
 #include "Image.h"
+#include "UpAxis.h"
 #include "pScene.h"
 
 // Layers of faces a drawing may cover the image with before it stops: a
@@ -45,6 +46,7 @@ struct RenderSettings {
   bool flat = false;       // one normal per face: the facets show
   bool winding = false;    // faces seen from behind in red, instead of lit as seen from the front
   bool antialias = true;   // false: one sample a pixel, jagged edges (for measuring what the samples cost)
+  UpAxis up = UpAxis::PlusY;  // the model's axis drawn pointing up
 
   // The image's samples a pixel, each way: 2, or 1 for the largest images
   // and without antialias.

@@ -40,6 +40,15 @@ TEST(OstrelUsage, ErrorIsOneLineNamingTheValue) {
       {{"--bogus", cube}, "the following argument was not expected: --bogus"},
       {{cube, "--obj"}, "--obj: 1 required OUT missing"},
       {{"--identify", "--png", "$DIR/out.png", cube}, "--identify excludes --png"},
+      {{"--up", "z", cube}, "--up needs --png or --html"},
+      {{"--colour-by", "intensity", "--obj", "$DIR/out.obj", cube}, "--colour-by needs --png or --html"},
+      {{"--png", "$DIR/out.png", "--up", "up", cube}, "--up: 'up' is not an axis: x, y, z, -x, -y or -z"},
+      {{"--png", "$DIR/out.png", "--colour-range", "0,1", cube}, "--colour-range requires --colour-by"},
+      {{"--png", "$DIR/out.png", "--colour-by", "x", "--colour-range", "2,2", cube},
+       "--colour-range: '2,2' is not LO,HI: two numbers, LO below HI"},
+      {{"--png", "$DIR/out.png", "--colour-by", "x", "--colour-range", "0,nan", cube},
+       "--colour-range: '0,nan' is not LO,HI: two numbers, LO below HI"},
+      {{"--png", "$DIR/out.png", "--html-all", cube}, "--html-all requires --html"},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
