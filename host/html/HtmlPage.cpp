@@ -71,7 +71,7 @@ std::string NumberList(const T* values, std::size_t count) {
   return list + "]";
 }
 
-constexpr UpAxis kUpAxes[] = {UpAxis::PlusX, UpAxis::PlusY, UpAxis::PlusZ,
+constexpr UpAxis kUpAxes[] = {UpAxis::PlusX,  UpAxis::PlusY,  UpAxis::PlusZ,
                               UpAxis::MinusX, UpAxis::MinusY, UpAxis::MinusZ};
 
 }  // namespace
@@ -126,7 +126,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       std::vector<pPoint3> subsample(kept.size());
       for (std::size_t j = 0; j < kept.size(); ++j) subsample[j] = positions[kept[j]];
       if (!mesh.normals.empty()) {
-        for (std::size_t j = 0; j < kept.size(); ++j) mesh.normals[j] = mesh.normals[kept[j]];  // kept[j] >= j
+        for (std::size_t j = 0; j < kept.size(); ++j)
+          mesh.normals[j] = mesh.normals[kept[j]];  // kept[j] >= j
         mesh.normals.resize(kept.size());
       }
       keptPoints.push_back(std::move(subsample));
@@ -138,8 +139,9 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     faces += object->faces.CountItems();
     triangles += std::int64_t(mesh.triangles.size() / 3);
     if (mesh.pointCloud) {
-      points += FinitePoints(positions, pageVertices);
-      filePoints += subsampled ? FinitePoints(object->vertices->GetItems(), std::size_t(n)) : 0;
+      const std::int64_t shown = FinitePoints(positions, pageVertices);
+      points += shown;
+      filePoints += subsampled ? FinitePoints(object->vertices->GetItems(), std::size_t(n)) : shown;
     }
     anyPointCloud = anyPointCloud || mesh.pointCloud;
     anyFaceColours = anyFaceColours || !mesh.triangleColours.empty();
@@ -154,7 +156,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       objects += ",\n     \"" + std::string(name) + "\": {\"block\": " + std::to_string(block) +
                  ", \"type\": \"" + type + "\", \"count\": " + std::to_string(count) + "}";
     };
-    objects += std::string(objects.empty() ? "" : ",") + "\n    {\"vertices\": " + std::to_string(pageVertices) +
+    objects += std::string(objects.empty() ? "" : ",") +
+               "\n    {\"vertices\": " + std::to_string(pageVertices) +
                (subsampled ? ", \"verticesInFile\": " + std::to_string(n) : std::string()) +
                ", \"faces\": " + std::to_string(object->faces.CountItems()) +
                ",\n     \"material\": {\"ambient\": " + Colour(material.colour1) +
@@ -162,7 +165,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
                ", \"factor\": " + Number(material.factor) +
                "},\n     \"pointCloud\": " + (mesh.pointCloud ? "true" : "false");
     // A cloud's discs are sized from how far apart its points lie.
-    if (mesh.pointCloud) objects += ", \"spacing\": " + Number(TypicalSpacing(positions, pageVertices) * fit.scale);
+    if (mesh.pointCloud)
+      objects += ", \"spacing\": " + Number(TypicalSpacing(positions, pageVertices) * fit.scale);
     array("points", positions, 3 * pageVertices, sizeof(float), "float32");
     if (object->colours && object->colours->CountItems() >= n) {
       if (colourWords.empty()) colourWords = ColourWords(*object);
@@ -186,7 +190,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       array("remap", mesh.remap.data(), mesh.remap.size(), 4, "uint32");
     }
     objects += "}";
-    if (object == extras.object) AddProperties(scene, *object, meshes.size() - 1, subsampled ? &kept : nullptr, propertyJson);
+    if (object == extras.object)
+      AddProperties(scene, *object, meshes.size() - 1, subsampled ? &kept : nullptr, propertyJson);
   }
   drawn = triangles + points;
 
@@ -295,8 +300,9 @@ void HtmlPage::AddProperties(const pScene& scene, const pObject& object, std::si
     const PageProperty& p = properties.back();
     const std::size_t block = AddBlock(p.steps.data(), p.steps.size());
     json += std::string(json.empty() ? "" : ",") + "\n    {\"object\": " + std::to_string(index) +
-            ", \"block\": " + std::to_string(block) + ", \"type\": \"uint8\", \"count\": " +
-            std::to_string(p.steps.size()) + ", \"map\": " + (p.categorical ? "1" : "0") +
+            ", \"block\": " + std::to_string(block) +
+            ", \"type\": \"uint8\", \"count\": " + std::to_string(p.steps.size()) +
+            ", \"map\": " + (p.categorical ? "1" : "0") +
             (p.categorical ? ", \"values\": " + NumberList(p.categories.data(), p.categories.size())
                            : ", \"lo\": " + Number(p.range.lo) + ", \"hi\": " + Number(p.range.hi)) +
             "}";
@@ -326,14 +332,15 @@ std::string HtmlPage::ViewJson(const std::string& propertyJson) const {
 std::string HtmlPage::ViewControls() const {
   std::string controls = "\n<div id=\"controls\"><label>up <select id=\"up\">";
   for (UpAxis up : kUpAxes)
-    controls += std::string("<option") + (up == view.up ? " selected" : "") + ">" + UpAxisWord(up) + "</option>";
+    controls +=
+        std::string("<option") + (up == view.up ? " selected" : "") + ">" + UpAxisWord(up) + "</option>";
   controls += "</select></label>";
   if (!properties.empty()) {
     const bool colourBy = !view.colourBy.empty() && properties[0].name == view.colourBy;
     controls += "\n<label>colour <select id=\"colour-by\"><option value=\"-1\">file colours</option>";
     for (std::size_t k = 0; k < properties.size(); ++k)
-      controls += "<option value=\"" + std::to_string(k) + "\"" + (k == 0 && colourBy ? " selected" : "") + ">" +
-                  EscapeHtml(properties[k].name) + "</option>";
+      controls += "<option value=\"" + std::to_string(k) + "\"" + (k == 0 && colourBy ? " selected" : "") +
+                  ">" + EscapeHtml(properties[k].name) + "</option>";
     controls += "</select></label>";
   }
   return controls + "</div>\n<div id=\"legend\" hidden></div>";

@@ -12,14 +12,18 @@ bool StartsWith(const std::string& text, const char* start) { return text.rfind(
 
 // Coordinates and a splat capture's terms, offered only when asked for.
 bool Offered(const std::string& name) {
-  return name != "x" && name != "y" && name != "z" && !StartsWith(name, "f_dc_") && !StartsWith(name, "f_rest_") &&
-         !StartsWith(name, "scale_") && !StartsWith(name, "rot_");
+  return name != "x" && name != "y" && name != "z" && !StartsWith(name, "f_dc_") &&
+         !StartsWith(name, "f_rest_") && !StartsWith(name, "scale_") && !StartsWith(name, "rot_");
 }
 
 // Viridis's step (0 to kViridisSteps - 1) as the page's (0 to kPageMapSteps - 1), and back: both ends map
 // to the ends.
-std::uint8_t PageStep(int step) { return std::uint8_t((step * (kPageMapSteps - 1) + (kViridisSteps - 1) / 2) / (kViridisSteps - 1)); }
-int ViridisStep(int pageStep) { return (pageStep * (kViridisSteps - 1) + (kPageMapSteps - 1) / 2) / (kPageMapSteps - 1); }
+std::uint8_t PageStep(int step) {
+  return std::uint8_t((step * (kPageMapSteps - 1) + (kViridisSteps - 1) / 2) / (kViridisSteps - 1));
+}
+int ViridisStep(int pageStep) {
+  return (pageStep * (kViridisSteps - 1) + (kPageMapSteps - 1) / 2) / (kPageMapSteps - 1);
+}
 
 }  // namespace
 
@@ -30,7 +34,8 @@ std::vector<PageProperty> PagePropertiesOf(const ostrel::PlyDocument& document,
                                            const std::vector<std::uint32_t>* kept) {
   std::vector<std::string> names;
   const std::vector<std::string> colourable = ColourableProperties(vertices);
-  if (std::find(colourable.begin(), colourable.end(), colourBy) != colourable.end()) names.push_back(colourBy);
+  if (std::find(colourable.begin(), colourable.end(), colourBy) != colourable.end())
+    names.push_back(colourBy);
   for (const std::string& name : colourable)
     if (names.size() < kMostPageProperties && name != colourBy && Offered(name)) names.push_back(name);
 
@@ -48,7 +53,9 @@ std::vector<PageProperty> PagePropertiesOf(const ostrel::PlyDocument& document,
     property.steps.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
       const int step = colouring.Step(kept ? (*kept)[j] : j);
-      property.steps[j] = step < 0 ? kPageNoValue : property.categorical ? std::uint8_t(step) : PageStep(step);
+      property.steps[j] = step < 0               ? kPageNoValue
+                          : property.categorical ? std::uint8_t(step)
+                                                 : PageStep(step);
     }
     properties.push_back(std::move(property));
   }

@@ -25,9 +25,9 @@ constexpr std::uint8_t kPageNoValue = 255;
 struct PageProperty {
   std::string name;
   bool categorical = false;
-  ColourRange range;               // measures: the values of the first and last step
-  std::vector<double> categories;  // labels: the values, ascending; value k is byte k
-  std::vector<std::uint8_t> steps; // one per point kept
+  ColourRange range;                // measures: the values of the first and last step
+  std::vector<double> categories;   // labels: the values, ascending; value k is byte k
+  std::vector<std::uint8_t> steps;  // one per point kept
 };
 
 // The properties of the `vertices` element the page embeds: `colourBy`

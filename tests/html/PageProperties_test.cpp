@@ -23,7 +23,8 @@ struct Cloud {
   }
   static std::string Text() {
     std::string text = "ply\nformat ascii 1.0\nelement vertex 5\n";
-    for (const char* name : {"x", "y", "z", "intensity"}) text += std::string("property float ") + name + "\n";
+    for (const char* name : {"x", "y", "z", "intensity"})
+      text += std::string("property float ") + name + "\n";
     text += "property uchar label\n";
     for (const char* name : {"f_dc_0", "f_rest_0", "scale_0", "rot_0", "opacity"})
       text += std::string("property float ") + name + "\n";
@@ -90,7 +91,9 @@ TEST(PageProperties, TablesHoldTheMapsEndsAndTheColourOfNoValue) {
   auto at = [](const std::vector<std::uint8_t>& table, int b) {
     return MapColour{table[3 * b], table[3 * b + 1], table[3 * b + 2]};
   };
-  auto same = [](MapColour a, MapColour b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+  auto same = [](MapColour a, MapColour b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  };
   ASSERT_EQ(viridis.size(), 768u);
   EXPECT_TRUE(same(at(viridis, 0), Viridis()[0]));
   EXPECT_TRUE(same(at(viridis, kPageMapSteps - 1), Viridis()[kViridisSteps - 1]));

@@ -26,9 +26,9 @@ TEST(PointSpacing, GridsGiveTheDistanceToTheFourthNeighbour) {
     float dx, dy;
     double expected;
   } cases[] = {
-      {300, 300, 0.01f, 0.01f, 0.01},    // a square grid: four neighbours one step away
-      {400, 100, 0.005f, 0.02f, 0.01},   // scan lines 4 steps apart: two steps along the line
-      {2000, 2000, 1.0f, 1.0f, 1.0},     // four million points, more than the samples
+      {300, 300, 0.01f, 0.01f, 0.01},   // a square grid: four neighbours one step away
+      {400, 100, 0.005f, 0.02f, 0.01},  // scan lines 4 steps apart: two steps along the line
+      {2000, 2000, 1.0f, 1.0f, 1.0},    // four million points, more than the samples
   };
   for (const Case& c : cases) {
     const double spacing = SpacingOf(Grid(c.columns, c.rows, c.dx, c.dy));
