@@ -7,9 +7,10 @@
 #include <vector>
 
 // Clouds of more points than this are kept as a subsample in the page
-// (unless --html-all): measured with bench/html_load.mjs, a page of this
-// many points opens in headless Chromium in a few seconds, while one of
-// 20 million takes minutes.
+// (unless --html-all): measured with bench/html_load.mjs (bench/README.md),
+// a page of this many points is 80 MB, decoded in about a second and drawn
+// at once on a GPU (13 s to the first frame on the CPU); one of 20 million
+// is 320 MB and 76 s.
 constexpr std::size_t kMostPagePoints = 5000000;
 
 // `kept` of the indices 0 to count - 1, ascending: the range cut into
