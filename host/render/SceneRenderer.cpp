@@ -25,6 +25,7 @@
 #include "CornerNormalPasses.h"
 #include "CornerNormals.h"
 #include "Lighting.h"
+#include "PointSpacing.h"
 #include "PolygonSplit.h"
 #include "ScreenVertex.h"
 #include "VisibilityBuffer.h"
@@ -45,11 +46,20 @@ constexpr std::int32_t kRowChunk = 16;
 // colour are kept from when it was drawn, so no sample costs more than a
 // few corners.
 constexpr std::int32_t kCornersAtPixel = kBlendedCorners;
-// Points are discs of this fraction of the image's smaller side in radius,
-// at most so large that all of them together would cover the image this
-// many times, and never so small that they miss every sample.
-constexpr float kPointRadius = 1.0f / 256;
-constexpr float kPointCover = 8;
+// Points are discs kSpacingRadius times the typical spacing of neighbouring
+// points on the image in radius (PointSpacing), so that a dense scan closes
+// into a surface, even where its points lie at random. The radius is kept
+// between a least one that leaves every point clearly visible,
+// kLeastPointPixels pixels (for a cloud of kFewPoints points or fewer, a
+// 128th of the image's smaller side), and a largest one, a 96th of that
+// side. All discs together never cover the image more than kPointCover
+// times, which wins over the least radius (a cloud so dense is a surface
+// at any radius); and no disc is so small that it misses every sample.
+constexpr double kSpacingRadius = 2.5;
+constexpr float kLeastPointPixels = 2;
+constexpr std::uint64_t kFewPoints = 500;
+constexpr float kFewPointsSide = 1.0f / 128, kLargestPointSide = 1.0f / 96;
+constexpr double kPointCover = 16;
 constexpr float kLeastPointRadius = 0.75f;  // samples
 
 std::int32_t RoundToInt(float v) {
@@ -94,6 +104,8 @@ struct ObjectWork {
   std::unique_ptr<CornerNormals> corners;  // made when neither flat nor the object's own normals
   Vec3 centre;                         // the fit's centre in the coordinates of `points`
   const pColour* faceColours = nullptr;  // one per face, drawn flat; null when it has none
+  const float* opacity = nullptr;        // a point cloud's, one per vertex, 0 to 1; null: opaque
+  bool unlit = false;                    // points drawn in their colours as they are (a splat capture's)
 };
 
 // A run of one object's vertices or items that one thread takes at a time.
@@ -169,7 +181,7 @@ public:
         allowance(kMaxOverdraw * std::int64_t(gridWidth) * std::int64_t(gridHeight)) {
     // Numbers fit 32 bits; the items of objects past that are not drawn
     // (no scene this side of a hundred gigabytes comes near it).
-    std::uint64_t numbered = 0, points = 0;
+    std::uint64_t numbered = 0;
     for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i) {
       const pObject* object = scene.objects[i];
       if (!object || !object->vertices || object->vertices->CountItems() == 0) continue;
@@ -188,7 +200,9 @@ public:
                       nullptr,
                       nullptr,
                       Vec3(),
-                      nullptr};
+                      nullptr,
+                      nullptr,
+                      false};
       if (object->colours && object->colours->CountItems() >= vertexCount)
         work.colours = object->colours->GetItems();
       work.centre = fit.centre;
@@ -196,15 +210,27 @@ public:
         work.points = extras->localPoints.data();
         work.centre = extras->localCentre;
       }
-      if (extras && extras->FaceColours(*object)) work.faceColours = extras->faceColours.data();
-      if (!pointCloud && !settings.flat) {
-        if (object->normals && object->normals->CountItems() >= vertexCount)
+      // Colours chosen for the points (--colour-by) take the place of the
+      // object's and of its faces'.
+      if (extras && extras->PointColours(*object))
+        work.colours = extras->pointColours.data();
+      else if (extras && extras->FaceColours(*object))
+        work.faceColours = extras->faceColours.data();
+      if (pointCloud && extras && extras->PointOpacity(*object)) {
+        work.opacity = extras->pointOpacity.data();
+        work.unlit = true;
+      }
+      const bool ownNormals = object->normals && object->normals->CountItems() >= vertexCount;
+      if (pointCloud) {
+        if (ownNormals && !work.unlit) work.normals = object->normals->GetItems();
+      } else if (!settings.flat) {
+        if (ownNormals)
           work.normals = object->normals->GetItems();
         else
           work.corners.reset(new CornerNormals(items, vertexCount));
       }
       numbered += std::uint64_t(items);
-      if (pointCloud) points += std::uint64_t(items);
+      if (pointCloud) pointCount += std::uint64_t(items);
       objects.push_back(std::move(work));
     }
     for (ObjectWork& o : objects) {
@@ -213,11 +239,7 @@ public:
     }
     pointMaterial = scene.materials.CountItems() > 0 && scene.materials[0] ? scene.materials[0]
                                                                            : &Lighting::FallbackMaterial();
-    const double gridArea = double(gridWidth) * double(gridHeight);
-    pointRadius = float(std::min(gridWidth, gridHeight)) * kPointRadius;
-    if (points > 0)
-      pointRadius = std::min(pointRadius, float(std::sqrt(kPointCover * gridArea / (M_PI * double(points)))));
-    pointRadius = std::max(pointRadius, kLeastPointRadius);
+    if (pointCount > 0) spacing.reset(new PointSpacing(gridWidth, gridHeight));
   }
 
   Image Render(RenderReport* report) {
@@ -238,6 +260,7 @@ public:
     RenderReport times;
     ForChunks(gridRowChunks, [&](const Chunk& c, Scratch&) { visible.Clear(c.from, c.to); });
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) { Project(*c.object, c.from, c.to); });
+    SizePoints();
     times.projectMs = since(start);
     MakeCornerNormals();
     times.normalsMs = since(start);
@@ -322,16 +345,62 @@ private:
     });
   }
 
-  void Project(ObjectWork& o, std::int32_t from, std::int32_t to) const {
+  // Projects the vertices; a point cloud's that land on the grid are marked
+  // for the estimate of their spacing.
+  void Project(ObjectWork& o, std::int32_t from, std::int32_t to) {
+    std::int64_t onGrid = 0;
     for (std::int32_t i = from; i < to; ++i) {
       float px, py, nearness;
-      if (camera.Project(fit(o.points[i], o.centre), px, py, nearness) && std::fabs(px) <= guard &&
-          std::fabs(py) <= guard)
-        o.screen[i] = ScreenVertex{RoundToInt(px * ScreenVertex::kSubpixel),
-                                   RoundToInt(py * ScreenVertex::kSubpixel), nearness};
-      else
+      if (camera.Project(Placed(o, i), px, py, nearness) && std::fabs(px) <= guard &&
+          std::fabs(py) <= guard) {
+        const ScreenVertex v{RoundToInt(px * ScreenVertex::kSubpixel),
+                             RoundToInt(py * ScreenVertex::kSubpixel), nearness};
+        o.screen[i] = v;
+        if (!o.pointCloud) continue;
+        const std::int32_t x = v.x >> ScreenVertex::kSubpixelBits, y = v.y >> ScreenVertex::kSubpixelBits;
+        if (x < 0 || x >= gridWidth || y < 0 || y >= gridHeight) continue;
+        spacing->Mark(x, y);
+        ++onGrid;
+      } else {
         o.screen[i] = ScreenVertex{0, 0, 0};
+      }
     }
+    if (onGrid) marked.fetch_add(onGrid, std::memory_order_relaxed);
+  }
+
+  // Sizes the points' discs once they are projected: their radius, and how
+  // many overlap on average.
+  void SizePoints() {
+    if (!spacing) return;
+    const float side = float(std::min(width, height)), perPixel = float(samples);
+    float least = kLeastPointPixels * perPixel;
+    if (pointCount <= kFewPoints) least = std::max(least, side * kFewPointsSide * perPixel);
+    const float largest = std::max(least, side * kLargestPointSide * perPixel);
+    const double apart = spacing->Spacing(marked.load(), 2 * largest / kSpacingRadius);
+    float radius = std::min(std::max(float(kSpacingRadius * apart), least), largest);
+    const double gridArea = double(gridWidth) * double(gridHeight);
+    radius = std::min(radius, float(std::sqrt(kPointCover * gridArea / (M_PI * double(pointCount)))));
+    radius = std::max(radius, kLeastPointRadius);
+    pointRadius = radius;
+    if (apart > 0) pointLayers = std::max(1.0, M_PI * double(radius) * double(radius) / (apart * apart));
+  }
+
+  // A vertex where the camera sees it: fitted into the unit sphere and
+  // turned so that the chosen axis points up. The lights stay where they
+  // are, so a model is lit the same whichever axis it was made up along.
+  Vec3 Placed(const ObjectWork& o, std::int32_t vertex) const {
+    return TurnUpright(settings.up, fit(o.points[vertex], o.centre));
+  }
+
+  // Of every 2^32 samples a point's disc covers, how many it draws. Where
+  // the points lie as densely as on average, each sample is under
+  // pointLayers discs: drawn each with this share, together they let
+  // through what lies behind as a single layer of this opacity would.
+  std::uint32_t Share(float opacity) const {
+    if (!(opacity > 0)) return 0;
+    if (opacity >= 1) return VisibilityBuffer::kWholeDisc;
+    const double share = 1 - std::pow(1 - double(opacity), 1 / pointLayers);
+    return std::uint32_t(std::min(share * 4294967296.0, 4294967294.0));
   }
 
   // Whether lighting blends normals across the face: those of more corners
@@ -367,7 +436,9 @@ private:
       if (o.pointCloud) {
         if (!(o.screen[i].nearness > 0)) continue;
         ++scratch.drawn;
-        if (!Charge(visible.DrawDisc(o.screen[i], pointRadius, item), kFreeWork, scratch)) break;
+        const std::uint32_t share = o.opacity ? Share(o.opacity[i]) : VisibilityBuffer::kWholeDisc;
+        if (share == 0) continue;
+        if (!Charge(visible.DrawDisc(o.screen[i], pointRadius, item, share), kFreeWork, scratch)) break;
       } else {
         const pFace* face = o.object->faces[i];
         if (!face || !Drawable(o, *face)) continue;
@@ -390,7 +461,7 @@ private:
 
   // The fitted corners of a face, by their number in it.
   auto CornersOf(const ObjectWork& o, const std::int32_t* index) const {
-    return [this, &o, index](std::int32_t k) { return fit(o.points[index[k]], o.centre); };
+    return [this, &o, index](std::int32_t k) { return Placed(o, index[k]); };
   }
 
   // Draws a drawable face, charging its work as it goes; false once the
@@ -547,6 +618,11 @@ private:
       s.normal = Vec3();
       const std::int32_t vertex = std::int32_t(p.item - o.firstItem);
       s.keptColour = o.colours ? ColourAt(o.colours, vertex) : Vec3();
+      if (o.normals) {
+        const pVector3& n = o.normals[vertex];
+        Vec3 normal(n.x, n.y, n.z);
+        if (Normalise(normal)) s.normal = TurnUpright(settings.up, normal);
+      }
       return;
     }
     const pFace& face = *p.face;
@@ -568,7 +644,8 @@ private:
       if (o.normals) {
         const pVector3& n = o.normals[index[k]];
         s.cornerNormals[k] = Vec3(n.x, n.y, n.z);
-        if (!Normalise(s.cornerNormals[k])) s.cornerNormals[k] = Vec3();
+        s.cornerNormals[k] =
+            Normalise(s.cornerNormals[k]) ? TurnUpright(settings.up, s.cornerNormals[k]) : Vec3();
       } else if (o.corners) {
         s.cornerNormals[k] = o.corners->At(f, k);
       }
@@ -622,9 +699,16 @@ private:
   Vec3 Shade(const Surface& s, float sx, float sy) const {
     const Vec3 towardEye = camera.TowardEye(sx, sy);
     SurfaceColours colours(*s.material);
-    if ((s.object->colours && s.corners == 0) || (s.face && s.object->faceColours)) colours.UseColour(s.keptColour);
-    if (!s.face) return lighting.ShadePoint(colours);
+    if ((s.object->colours && s.corners == 0) || (s.face && s.object->faceColours))
+      colours.UseColour(s.keptColour);
     Vec3 normal = s.normal;
+    if (!s.face) {
+      if (s.object->unlit) return colours.diffuse;
+      // Without a normal of its own, a point faces the eye; with one, it is
+      // lit on whichever side the eye sees, as faces are.
+      if (normal.x == 0 && normal.y == 0 && normal.z == 0) return lighting.ShadePoint(colours);
+      return lighting.Shade(colours, Dot(normal, towardEye) < 0 ? -normal : normal, towardEye);
+    }
     // A face without area has no normal: it is lit as facing the eye.
     if (normal.x == 0 && normal.y == 0 && normal.z == 0) return lighting.Shade(colours, towardEye, towardEye);
 
@@ -657,11 +741,15 @@ private:
   const Camera camera;  // onto the grid of samples
   const Lighting lighting;
   const Fit fit;
-  float pointRadius;  // in samples
+  float pointRadius = kLeastPointRadius;  // in samples, once the vertices are projected
+  double pointLayers = 1;                 // the discs over a sample, on average
   const float guard;
   const std::int64_t allowance;  // work beyond the free shares
   std::atomic<std::int64_t> charged{0}, done{0}, drawn{0};
   std::atomic<bool> stopped{false};
+  std::uint64_t pointCount = 0;           // the point clouds' points
+  std::unique_ptr<PointSpacing> spacing;  // null without point clouds
+  std::atomic<std::int64_t> marked{0};    // points that landed on the grid
   const pMaterial* pointMaterial;
   std::vector<ObjectWork> objects;              // in numbering order
   std::vector<Chunk> vertexChunks, itemChunks;  // in object order
