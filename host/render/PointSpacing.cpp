@@ -14,7 +14,8 @@ constexpr double kPointsPerCell = 4;
 
 PointSpacing::PointSpacing(std::int32_t width, std::int32_t height)
     : width(width), height(height), wordsPerRow((width + 63) / 64),
-      bits(std::size_t(wordsPerRow) * std::size_t(height), 0) {}
+      cellsWide((width + kCellSide - 1) / kCellSide), bits(std::size_t(wordsPerRow) * std::size_t(height), 0),
+      counts(std::size_t(cellsWide) * std::size_t((height + kCellSide - 1) / kCellSide), 0) {}
 
 double PointSpacing::Spacing(std::int64_t points, double widest) const {
   if (points <= 0) return 0;

@@ -70,8 +70,9 @@ struct RenderReport {
   // that completes takes the same work on any number of threads.
   std::int64_t work = 0;
   // The faces and points drawn: those with vertices the object has and the
-  // camera can project. 0 when the scene had nothing to draw and the image
-  // is the scene colour alone.
+  // camera can project (of a dense point cloud, the share of its points it
+  // draws). 0 when the scene had nothing to draw and the image is the scene
+  // colour alone.
   std::int64_t drawn = 0;
   // Wall-clock milliseconds of the passes: projecting the vertices, making
   // the corners' normals, drawing the faces into the depth buffer, and
@@ -98,8 +99,12 @@ struct RenderReport {
 // on the image (PointSpacing), so that a dense cloud reads as a closed
 // surface and a sparse one as clear dots, at least 2 pixels (for a cloud of
 // a few hundred points or fewer, a 128th of the smaller side) and at most a
-// 96th of the smaller side; smaller only when so many points would together
-// cover the image more than 16 times. `up` turns the model, its points and
+// 96th of the smaller side. Where the discs would lie more than 24 deep, an
+// even share of the points there is drawn (chosen by a hash of each point's
+// number, the same on any number of threads), enough for a closed surface:
+// a cloud of millions of points costs little more than reading them. The
+// discs are smaller only when, even so, they would together cover the image
+// more than 32 times. `up` turns the model, its points and
 // normals, so that that axis points up in the image; the camera and the
 // lights stay where they are. Faces with fewer than three vertices, an index
 // the object has no vertex for, or a vertex that cannot be projected are
