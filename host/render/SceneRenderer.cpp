@@ -547,13 +547,10 @@ private:
       return;
     }
     for (std::int32_t i = from; i < to; ++i) {
-      const std::uint32_t item = o.firstItem + std::uint32_t(i);
-      {
-        const pFace* face = o.object->faces[i];
-        if (!face || !Drawable(o, *face)) continue;
-        ++scratch.drawn;
-        if (!DrawFace(o, *face, item, visible, scratch)) break;
-      }
+      const pFace* face = o.object->faces[i];
+      if (!face || !Drawable(o, *face)) continue;
+      ++scratch.drawn;
+      if (!DrawFace(o, *face, o.firstItem + std::uint32_t(i), visible, scratch)) break;
     }
     Settle(scratch);
   }
