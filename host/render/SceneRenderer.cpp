@@ -486,7 +486,7 @@ private:
   bool KeptUnread(const ObjectWork& o, std::int32_t vertex, std::uint32_t item) const {
     const std::uint32_t run = o.runShares[std::size_t(vertex / spacingStride) / kSampleRun];
     return run == VisibilityBuffer::kWholeDisc || Mix(item) < run;
-  }
+  }  // (DrawPoints asks it run by run.)
   bool Kept(const ScreenVertex& v, std::uint32_t item, float& layers) const {
     layers = 1;
     const std::int32_t x = v.x >> ScreenVertex::kSubpixelBits, y = v.y >> ScreenVertex::kSubpixelBits;
@@ -562,8 +562,19 @@ private:
                   Scratch& scratch) {
     std::vector<std::int32_t>& picked = scratch.picked;
     picked.clear();
-    for (std::int32_t i = from; i < to; ++i)
-      if (KeptUnread(o, i, o.firstItem + std::uint32_t(i))) picked.push_back(i);
+    // Run by run, as KeptUnread tells for each point.
+    const std::int64_t runLength = std::int64_t(spacingStride) * std::int64_t(kSampleRun);
+    for (std::int64_t start = from; start < to;) {
+      const std::int64_t run = start / runLength, end = std::min<std::int64_t>(to, (run + 1) * runLength);
+      const std::uint32_t share = o.runShares[std::size_t(run)];
+      if (share == VisibilityBuffer::kWholeDisc) {
+        for (std::int64_t i = start; i < end; ++i) picked.push_back(std::int32_t(i));
+      } else if (share > 0) {
+        for (std::int64_t i = start; i < end; ++i)
+          if (Mix(o.firstItem + std::uint32_t(i)) < share) picked.push_back(std::int32_t(i));
+      }
+      start = end;
+    }
     constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < picked.size(); ++k) {
       if (k + kAhead < picked.size()) __builtin_prefetch(o.points + picked[k + kAhead]);
