@@ -478,15 +478,9 @@ private:
     }
   }
 
-  // Whether a point is drawn. Before it is read: whether any cell its run's
-  // projected points landed in draws it (points in order lie near each
-  // other; of a dense scan, most are passed by unread). Once projected:
-  // whether its own cell does, and how many discs that cell has over a
-  // sample. Off the grid, its run decides alone.
-  bool KeptUnread(const ObjectWork& o, std::int32_t vertex, std::uint32_t item) const {
-    const std::uint32_t run = o.runShares[std::size_t(vertex / spacingStride) / kSampleRun];
-    return run == VisibilityBuffer::kWholeDisc || Mix(item) < run;
-  }  // (DrawPoints asks it run by run.)
+  // Whether a projected point is drawn: whether its cell draws it (see
+  // DrawPoints for what comes before), and how many discs that cell has
+  // over a sample. Off the grid, its run has decided alone.
   bool Kept(const ScreenVertex& v, std::uint32_t item, float& layers) const {
     layers = 1;
     const std::int32_t x = v.x >> ScreenVertex::kSubpixelBits, y = v.y >> ScreenVertex::kSubpixelBits;
@@ -562,7 +556,9 @@ private:
                   Scratch& scratch) {
     std::vector<std::int32_t>& picked = scratch.picked;
     picked.clear();
-    // Run by run, as KeptUnread tells for each point.
+    // Before a point is read: whether any cell its run's projected points
+    // landed in draws it. Points in order lie near each other, so of a
+    // dense scan most are passed by unread.
     const std::int64_t runLength = std::int64_t(spacingStride) * std::int64_t(kSampleRun);
     for (std::int64_t start = from; start < to;) {
       const std::int64_t run = start / runLength, end = std::min<std::int64_t>(to, (run + 1) * runLength);
