@@ -130,9 +130,9 @@ struct RenderReport {
 // Gaussian-splatting capture) is drawn unlit, each point in its colour as it
 // is, and weighted by its opacity: its disc covers a share of the samples
 // under it, chosen by a hash of the point and the sample, so that what lies
-// behind shows through the rest. The share is made so that where discs
-// overlap as much as they do on average, the points together cover what is
-// behind them as one layer of their opacity would; a point of opacity 0 is
-// not drawn.
+// behind shows through the rest. The share is made from how many discs
+// lie over a sample in that part of the image, so that the points together
+// cover what is behind them as one layer of their opacity would; a point of
+// opacity 0 is not drawn.
 Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report = nullptr,
                   const DrawExtras* extras = nullptr);
