@@ -10,7 +10,7 @@
 #include "DocumentFaces.h"
 #include "HtmlText.h"
 #include "Lighting.h"
-#include "PointSpacing.h"
+#include "NeighbourSpacing.h"
 #include "PointSubsample.h"
 #include "ViewerAssets.h"
 #include "pDirectionalLight.h"

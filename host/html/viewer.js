@@ -546,7 +546,7 @@ void main() {
   // A cloud's discs: kRadiusPerSpacing times as wide in radius as its points lie apart (the typical
   // distance to a near neighbour, from the JSON), so that they close a scanned surface, seen at their depth,
   // so that they follow the zoom; at least kLeastRadius device pixels (and a 128th of the smaller side for a
-  // cloud of kFewPoints points or fewer, so that they stay easy to see), at most a 64th of it at the fitted
+  // cloud of kFewPoints points or fewer, so that they stay easy to see), at most a 96th of it at the fitted
   // distance (more as the view comes nearer).
   const kRadiusPerSpacing = 1.25, kLeastRadius = 2, kFewPoints = 500;
   function pointSizes(o, width, height) {
@@ -554,7 +554,7 @@ void main() {
     let points = 0;
     for (const c of scene.objects) if (c.pointCloud) points += c.vertices;
     const least = Math.max(kLeastRadius, points <= kFewPoints ? side / 128 : 0);
-    const most = Math.max(least, ((side / 64) * kDistance) / view.distance);
+    const most = Math.max(least, ((side / 96) * kDistance) / view.distance);
     const world = Number.isFinite(o.spacing) && o.spacing > 0 ? kRadiusPerSpacing * o.spacing : 0;
     return { world, scale: side / (2 * kHalfTangent), least, most };
   }

@@ -126,7 +126,7 @@ test('faces with colours of their own are drawn flat in them, as ostrel --png dr
 
 // The page sizes a cloud's discs from how far apart its points lie; until ostrel --png sizes them so too,
 // the two draw discs of other sizes, and this comparison waits for it.
-const pngSizesDiscsFromSpacing = false;
+const pngSizesDiscsFromSpacing = true;
 test('a point cloud (the torus without its faces) is drawn as ostrel --png draws it', {
   todo: pngSizesDiscsFromSpacing ? false : 'ostrel --png does not yet size discs from the points\' spacing',
 }, async () => {

@@ -1,6 +1,6 @@
 // ostrel's HTML page - how far apart a cloud's points typically lie: the distance from a point to its near
 // neighbours, the size the page gives its discs.
-#include "PointSpacing.h"
+#include "NeighbourSpacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Tests - how far apart the page takes a cloud's points to lie: grids of known steps, scan lines, clouds of a
 // few points, points that are not finite, and far outliers.
-#include "PointSpacing.h"
+#include "NeighbourSpacing.h"
 
 #include <cmath>
 #include <limits>
@@ -20,7 +20,7 @@ std::vector<pPoint3> Grid(int columns, int rows, float dx, float dy) {
 
 double SpacingOf(const std::vector<pPoint3>& points) { return TypicalSpacing(points.data(), points.size()); }
 
-TEST(PointSpacing, GridsGiveTheDistanceToTheFourthNeighbour) {
+TEST(NeighbourSpacing, GridsGiveTheDistanceToTheFourthNeighbour) {
   struct Case {
     int columns, rows;
     float dx, dy;
@@ -36,7 +36,7 @@ TEST(PointSpacing, GridsGiveTheDistanceToTheFourthNeighbour) {
   }
 }
 
-TEST(PointSpacing, PointsOnASphereAtRandomLieAboutTheirDensityApart) {
+TEST(NeighbourSpacing, PointsOnASphereAtRandomLieAboutTheirDensityApart) {
   // For points strewn evenly over an area A, the fourth neighbour lies about sqrt(4 A / (pi N)) away.
   std::vector<pPoint3> points;
   std::uint64_t seed = 1;
@@ -53,7 +53,7 @@ TEST(PointSpacing, PointsOnASphereAtRandomLieAboutTheirDensityApart) {
   EXPECT_NEAR(SpacingOf(points), expected, 0.15 * expected);
 }
 
-TEST(PointSpacing, FewPointsNonFiniteOnesAndOutliers) {
+TEST(NeighbourSpacing, FewPointsNonFiniteOnesAndOutliers) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   // Four points: each has three others, the farthest of which counts.
   EXPECT_NEAR(SpacingOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), std::sqrt(2.0), 1e-6);
