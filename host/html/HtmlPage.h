@@ -11,6 +11,7 @@
 
 #include "DrawExtras.h"
 #include "HeaderOutline.h"
+#include "SplatBlocks.h"
 #include "ViewChoices.h"
 #include "ViewerMesh.h"
 #include "pScene.h"
@@ -51,6 +52,7 @@ private:
   const ViewChoices view;
   std::vector<ViewerMesh> meshes;
   std::vector<std::vector<std::uint8_t>> colours;
+  std::vector<SplatBlocks> splats;  // the blocks of each splat capture
   std::vector<Block> blocks;
   std::string head, tail;           // the text before the blocks and after them
   std::unique_ptr<char[]> encoded;  // room for a piece of a block in base64

@@ -244,7 +244,7 @@ void main() {
     setLights();
 
     objects = scene.objects.map((o, i) => {
-      const r = renderArrays(o, arraysOf(i));
+      const a = arraysOf(i), r = renderArrays(o, a);
       const vao = gl.createVertexArray();
       gl.bindVertexArray(vao);
       const positions = buffer(gl.ARRAY_BUFFER, r.positions);
@@ -263,7 +263,11 @@ void main() {
       const triangles = r.indices && !o.pointCloud ? r.indices.length : 0;
       if (triangles) buffer(gl.ELEMENT_ARRAY_BUFFER, r.indices);
       gl.bindVertexArray(null);
-      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, flat: r.flat, lines: null };
+      // A splat capture's splats (viewer-splats.js), drawn in place of its points.
+      const splats = ostrelSplats({ gl, object: o, index: i, points: a.points, bytesOf, fit: scene.fit, redraw,
+                                    hooks });
+      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, flat: r.flat, lines: null,
+               splats };
     });
     // Attributes an object lacks read these constants: no colour, and no normal (the face's is used).
     gl.vertexAttrib4f(1, 0, 0, 0, 1);
@@ -420,7 +424,8 @@ void main() {
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
     gl.useProgram(program);
     const f = frame();
-    gl.uniformMatrix4fv(uniforms.uViewProjection, false, viewProjection(f, width, height));
+    const matrix = viewProjection(f, width, height);
+    gl.uniformMatrix4fv(uniforms.uViewProjection, false, matrix);
     gl.uniform3fv(uniforms.uEye, f.eye);
     gl.uniform1i(uniforms.uFlat, toggles.f);
     gl.uniform1i(uniforms.uWinding, toggles.b);
@@ -438,6 +443,10 @@ void main() {
       const d = m.diffuse || [0.6, 0.6, 0.6];
       const dark = !object.hasColour && 0.3 * d[0] + 0.59 * d[1] + 0.11 * d[2] < 0.15;
       gl.uniform3fv(uniforms.uLine, dark ? [0.85, 0.85, 0.85] : [0.08, 0.08, 0.1]);
+      if (object.splats) {
+        object.splats.draw(matrix, width, height);
+        continue;
+      }
       gl.bindVertexArray(object.vao);
       if (object.o.pointCloud) {
         gl.uniform1i(uniforms.uMode, 2);
