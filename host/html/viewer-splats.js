@@ -27,10 +27,10 @@ function ostrelSplats(context) {
   const colours = decode(d.colours, Uint8Array, 4 * n);
   const covariance = decode(d.covariance, Float32Array, 6 * n);
 
-  // Splat i's centre and colour are texel i of their textures, its covariance texels 2i and 2i + 1, rows
-  // `width` texels long.
+  // Splat i's centre and colour are texel i of their textures, its covariance texels 2i and 2i + 1, the
+  // j-th splat drawn texel j of the order's, rows `width` texels long (a power of two).
   const most = gl.getParameter(gl.MAX_TEXTURE_SIZE);
-  const width = Math.min(4096, most);
+  const shift = Math.floor(Math.log2(Math.min(4096, most))), width = 1 << shift;
   if (Math.ceil((2 * n) / width) > most) {
     console.warn(`${n} splats are more than the GPU's textures hold: drawn as points`);
     return null;
@@ -121,9 +121,7 @@ function ostrelSplats(context) {
 
   function upload(order) {
     const started = performance.now();
-    gl.bindBuffer(gl.ARRAY_BUFFER, indexBuffer);
-    gl.bufferSubData(gl.ARRAY_BUFFER, 0, order);
-    gl.bindBuffer(gl.ARRAY_BUFFER, null);
+    fill(orderTexture, gl.RED_INTEGER, gl.UNSIGNED_INT, order, 1);
     stats.uploadMs = performance.now() - started;
   }
 
@@ -176,31 +174,38 @@ function ostrelSplats(context) {
 
   // ---- GL ----
 
+  // One point a splat, the splats in their order, its sprite the square that holds the ellipse out to three
+  // standard deviations: one vertex a splat is what makes a million of them quick to draw where the GPU is the
+  // CPU (a quad's four or six vertices cost that much more).
   const kVertex = `#version 300 es
 precision highp float;
 precision highp int;
 precision highp sampler2D;
-layout(location = 0) in uint aSplat;
+precision highp usampler2D;
 uniform sampler2D uCentres, uShapes, uColours;
+uniform usampler2D uOrder;
 uniform mat4 uViewProjection;
 uniform vec3 uCentre;
-uniform float uScale;
+uniform float uScale, uLargestPoint;
 uniform vec2 uViewport;
-uniform int uWidth;
-out vec4 vColour;
-out vec2 vOffset;
+uniform int uShift;
+flat out vec4 vColour;
+flat out vec3 vConic;
+flat out float vSize;
 
-ivec2 texel(int i) { return ivec2(i % uWidth, i / uWidth); }
+ivec2 texel(int i) { return ivec2(i & ((1 << uShift) - 1), i >> uShift); }
 
 void main() {
-  int i = int(aSplat);
+  int i = int(texelFetch(uOrder, texel(gl_VertexID), 0).r);
   vec3 p = texelFetch(uCentres, texel(i), 0).xyz;
   vec4 clip = uViewProjection * vec4((p - uCentre) * uScale, 1);
   // Left out, beyond the far plane: a splat whose centre is not finite, before the near plane or beyond the
   // far one.
   gl_Position = vec4(0, 0, 2, 1);
+  gl_PointSize = 1.0;
   vColour = vec4(0);
-  vOffset = vec2(0);
+  vConic = vec3(0);
+  vSize = 1.0;
   if (!all(lessThanEqual(abs(p), vec3(3.4028235e38))) || clip.w <= 0.0 || abs(clip.z) > clip.w) return;
   vec3 a = texelFetch(uShapes, texel(2 * i), 0).xyz, b = texelFetch(uShapes, texel(2 * i + 1), 0).xyz;
   mat3 shape = mat3(a.x, a.y, a.z, a.y, b.x, b.y, a.z, b.y, b.z);
@@ -211,33 +216,33 @@ void main() {
   vec3 rowW = vec3(uViewProjection[0][3], uViewProjection[1][3], uViewProjection[2][3]);
   vec3 jx = (rowX - ndc.x * rowW) * (0.5 * uViewport.x / clip.w);
   vec3 jy = (rowY - ndc.y * rowW) * (0.5 * uViewport.y / clip.w);
-  // The screen covariance J S J^T, widened by a third of a pixel squared so that no splat falls between
-  // pixels; its axes from its eigenvalues.
+  // The screen covariance J S J^T, widened by 0.3 pixels squared so that no splat falls between pixels,
+  // and its inverse, the conic the fragments weigh by.
   vec3 sx = shape * jx, sy = shape * jy;
   float xx = dot(jx, sx) + 0.3, xy = dot(jx, sy), yy = dot(jy, sy) + 0.3;
-  float mid = 0.5 * (xx + yy), apart = length(vec2(0.5 * (xx - yy), xy));
-  vec2 sigma = sqrt(vec2(mid + apart, max(mid - apart, 0.09)));
-  float angle = xy == 0.0 && xx == yy ? 0.0 : 0.5 * atan(2.0 * xy, xx - yy);
-  vec2 major = vec2(cos(angle), sin(angle)), minor = vec2(-major.y, major.x);
-  // A quad out to three standard deviations, no larger than the viewport.
-  vec2 reach = min(3.0 * sigma, vec2(max(uViewport.x, uViewport.y)));
-  if (any(greaterThan(abs(ndc) - 2.0 * reach.x / uViewport, vec2(1)))) return;
-  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;
-  vec2 offset = corner.x * reach.x * major + corner.y * reach.y * minor;
-  gl_Position = vec4((ndc + 2.0 * offset / uViewport) * clip.w, clip.z, clip.w);
-  vOffset = corner * reach / sigma;
+  float largest = 0.5 * (xx + yy) + length(vec2(0.5 * (xx - yy), xy));
+  float size = min(6.0 * sqrt(largest) + 1.0, uLargestPoint);
+  if (any(greaterThan(abs(ndc) - size / uViewport, vec2(1)))) return;
+  gl_Position = clip;
+  gl_PointSize = size;
+  vSize = size;
+  vConic = vec3(yy, -xy, xx) / (xx * yy - xy * xy);
   vColour = texelFetch(uColours, texel(i), 0);
 }`;
 
   // The Gaussian's weight times the splat's opacity, premultiplied, for blending back to front.
   const kFragment = `#version 300 es
 precision highp float;
-in vec4 vColour;
-in vec2 vOffset;
+flat in vec4 vColour;
+flat in vec3 vConic;
+flat in float vSize;
 out vec4 colour;
 
 void main() {
-  float alpha = vColour.a * exp(-0.5 * dot(vOffset, vOffset));
+  // Pixels from the centre, y up as the screen's (the sprite's coordinates run down).
+  vec2 d = (gl_PointCoord - 0.5) * vec2(vSize, -vSize);
+  float power = 0.5 * (vConic.x * d.x * d.x + 2.0 * vConic.y * d.x * d.y + vConic.z * d.y * d.y);
+  float alpha = vColour.a * exp(-power);
   if (alpha < 1.0 / 255.0) discard;
   colour = vec4(vColour.rgb * alpha, alpha);
 }`;
@@ -266,44 +271,41 @@ void main() {
   const fit = context.fit || { centre: [0, 0, 0], scale: 1 };
   gl.uniform3fv(uniform("uCentre"), fit.centre);
   gl.uniform1f(uniform("uScale"), fit.scale);
-  gl.uniform1i(uniform("uWidth"), width);
-  ["uCentres", "uShapes", "uColours"].forEach((name, unit) => gl.uniform1i(uniform(name), unit));
+  gl.uniform1i(uniform("uShift"), shift);
+  gl.uniform1f(uniform("uLargestPoint"), gl.getParameter(gl.ALIASED_POINT_SIZE_RANGE)[1]);
+  ["uCentres", "uShapes", "uColours", "uOrder"].forEach((name, unit) => gl.uniform1i(uniform(name), unit));
   gl.useProgram(previous);
 
-  // A texture of `perSplat` texels per splat, from `data` as it is: whole rows, then the last one's part.
-  function texture(internalFormat, format, type, data, perSplat) {
-    const texels = perSplat * n, components = data.length / texels;
-    const full = Math.floor(texels / width), rest = texels - full * width;
+  // A texture of `perSplat` texels per splat, `width` texels a row.
+  function texture(internalFormat, perSplat) {
     const t = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, t);
-    gl.texStorage2D(gl.TEXTURE_2D, 1, internalFormat, width, full + (rest ? 1 : 0));
+    gl.texStorage2D(gl.TEXTURE_2D, 1, internalFormat, width, Math.ceil((perSplat * n) / width));
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.bindTexture(gl.TEXTURE_2D, null);
+    return t;
+  }
+  // Fills it from `data` as it is: whole rows, then the last one's part.
+  function fill(t, format, type, data, perSplat) {
+    const texels = perSplat * n, components = data.length / texels;
+    const full = Math.floor(texels / width), rest = texels - full * width;
+    gl.bindTexture(gl.TEXTURE_2D, t);
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
     if (full) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, full, format, type, data, 0);
     const restFrom = full * width * components;
     if (rest) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, full, rest, 1, format, type, data, restFrom);
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
     gl.bindTexture(gl.TEXTURE_2D, null);
-    return t;
   }
-  const textures = [
-    texture(gl.RGB32F, gl.RGB, gl.FLOAT, points, 1),
-    texture(gl.RGB32F, gl.RGB, gl.FLOAT, covariance, 2),
-    texture(gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, colours, 1),
-  ];
-
-  // The splats' order, one index per instance of a quad of four vertices (from gl_VertexID).
+  // The splats' data, and their order: splat order[j] is drawn j-th.
+  const textures = [texture(gl.RGB32F, 1), texture(gl.RGB32F, 2), texture(gl.RGBA8, 1), texture(gl.R32UI, 1)];
+  const orderTexture = textures[3];
+  fill(textures[0], gl.RGB, gl.FLOAT, points, 1);
+  fill(textures[1], gl.RGB, gl.FLOAT, covariance, 2);
+  fill(textures[2], gl.RGBA, gl.UNSIGNED_BYTE, colours, 1);
+  // No attributes: every vertex finds its splat from its number.
   const vao = gl.createVertexArray();
-  gl.bindVertexArray(vao);
-  const indexBuffer = gl.createBuffer();
-  gl.bindBuffer(gl.ARRAY_BUFFER, indexBuffer);
-  gl.bufferData(gl.ARRAY_BUFFER, 4 * n, gl.DYNAMIC_DRAW);
-  gl.enableVertexAttribArray(0);
-  gl.vertexAttribIPointer(0, 1, gl.UNSIGNED_INT, 0, 0);
-  gl.vertexAttribDivisor(0, 1);
-  gl.bindVertexArray(null);
-  gl.bindBuffer(gl.ARRAY_BUFFER, null);
 
   // The depth along the view of a point, as the splats are sorted by it: clip w, for the points as stored.
   function depthOf(m) {
@@ -340,7 +342,7 @@ void main() {
     gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
     gl.depthMask(false);
     gl.bindVertexArray(vao);
-    gl.drawArraysInstanced(gl.TRIANGLE_STRIP, 0, 4, n);
+    gl.drawArrays(gl.POINTS, 0, n);
     gl.bindVertexArray(null);
     gl.depthMask(true);
     gl.disable(gl.BLEND);

@@ -668,7 +668,9 @@ void main() {
     if (new Uint8Array(new Uint32Array([1]).buffer)[0] !== 1) throw new Error("a big-endian machine");
     for (const d of document.querySelectorAll("#panel details")) d.open = false;
     buildHelp();
-    gl = canvas.getContext("webgl2", { antialias: true, preserveDrawingBuffer: true, alpha: false });
+    // Splats are smooth of themselves: multisampling would only slow them (threefold, drawn on the CPU).
+    const antialias = !scene.objects.some((o) => o.splats);
+    gl = canvas.getContext("webgl2", { antialias, preserveDrawingBuffer: true, alpha: false });
     if (!gl) {
       fail("This page needs WebGL2, which this browser does not offer.");
       return;

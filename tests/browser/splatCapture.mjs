@@ -49,5 +49,11 @@ export function writeSplatCapture(plyPath, count, { restTerms = 3 } = {}) {
     ];
     values.set(row, i * names.length);
   }
-  fs.writeFileSync(plyPath, Buffer.concat([Buffer.from(header, 'latin1'), Buffer.from(values.buffer)]));
+  const file = fs.openSync(plyPath, 'w');
+  try {
+    fs.writeSync(file, Buffer.from(header, 'latin1'));
+    fs.writeSync(file, new Uint8Array(values.buffer));
+  } finally {
+    fs.closeSync(file);
+  }
 }
