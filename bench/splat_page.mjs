@@ -2,7 +2,8 @@
 // Benchmark - the page of a Gaussian-splatting capture: how long ostrel takes to write it, and in headless
 // Chromium how long a frame of its splats takes to draw and how long their sort takes, apart.
 //
-//   node bench/splat_page.mjs [--splats N] [--runs N] [--size WxH] [--turns N] [--ostrel PATH] [--chromium PATH]
+//   node bench/splat_page.mjs [--splats N] [--runs N] [--size WxH] [--turns N] [--ostrel PATH]
+//                             [--chromium PATH]
 //
 // Writes a capture of N splats (three spheres, 62 floats a splat with 45 f_rest_* terms, as the splatting
 // tools write theirs) into a scratch folder, times `ostrel --quiet --html` on it and `ostrel --quiet` alone
@@ -10,6 +11,8 @@
 // is timed twice over: the frame drawn at once in the last view's order (the page's thread: the draw), then,
 // once the worker has sent the new order, its sort (on the worker), its upload and a frame drawn in it.
 // Medians, and the worst step. The browser renders with SwiftShader (on the CPU), as the browser tests do.
+// Opening the page: ready is from navigation to data-state "ready", loadMs the viewer's own figure (from its
+// script's start to its first frame, which includes the first sort, on the page's thread).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -86,10 +89,14 @@ async function turn(steps) {
     const drawMs = performance.now() - start;
     await sorted(before);
     const orderMs = performance.now() - start;
+    // The frame the new order asks for comes first, and is finished, so that it is not in the figure.
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    finish();
     start = performance.now();
     viewer.setView(azimuth, 20);
     finish();
-    out.push({ drawMs, sortMs: s.sortMs, uploadMs: s.uploadMs, orderMs, sortedDrawMs: performance.now() - start });
+    const sortedDrawMs = performance.now() - start;
+    out.push({ drawMs, sortMs: s.sortMs, uploadMs: s.uploadMs, orderMs, sortedDrawMs });
   }
   return out;
 }
@@ -107,7 +114,8 @@ try {
   const write = median(timeOstrel(['--quiet', '--html', pagePath, plyPath]));
   console.log(`${splats} splats, file ${(fs.statSync(plyPath).size / 1e6).toFixed(0)} MB, page ` +
               `${(fs.statSync(pagePath).size / 1e6).toFixed(1)} MB; ${runs} runs, medians, ms`);
-  console.log(`ostrel --html ${format(write)} (reading alone ${format(read)}, the page ${format(write - read)})`);
+  console.log(`ostrel --html ${format(write)} (reading alone ${format(read)}, ` +
+              `the page ${format(write - read)})`);
 
   const tab = await browser.newPage({ viewport: { width, height } });
   const started = performance.now();
@@ -122,8 +130,8 @@ try {
     worker: window.ostrelViewer.splats?.worker,
   }));
   if (loaded.state !== 'ready' || !loaded.worker) throw new Error(`the page: ${JSON.stringify(loaded)}`);
-  console.log(`page ready ${format(ready)} (loadMs ${format(loaded.loadMs)}, of which the first sort, on the ` +
-              `page's thread, ${format(loaded.firstSortMs)}), ${width}x${height}`);
+  console.log(`page ready ${format(ready)} (loadMs ${format(loaded.loadMs)}, of which the first sort, ` +
+              `on the page's thread, ${format(loaded.firstSortMs)}), ${width}x${height}`);
   const steps = await tab.evaluate(turn, turns);
   console.log(`${turns} turn steps    median  worst`);
   for (const [key, what] of [
@@ -134,7 +142,8 @@ try {
     ['orderMs', 'turn to new order'],
   ]) {
     const values = steps.map((step) => step[key]);
-    console.log(`${what.padEnd(18)} ${format(median(values)).padStart(7)} ${format(Math.max(...values)).padStart(6)}`);
+    const [middle, worst] = [median(values), Math.max(...values)].map((ms) => format(ms));
+    console.log(`${what.padEnd(18)} ${middle.padStart(7)} ${worst.padStart(6)}`);
   }
   await tab.close();
 } finally {
