@@ -53,7 +53,8 @@ TEST_P(OstrelOutOfMemory, EveryFailedAllocationFailsTheFileOrChangesNothing) {
   const bool splats = GetParam() == std::string("splats");
   const std::string option = splats ? "--html" : GetParam();
   ScratchDir dir;
-  const std::string model = dir.Write("model.ply", splats ? fixtures::Splats(PlyEncoding::LittleEndian) : Model()),
+  const std::string model = dir.Write("model.ply",
+                                      splats ? fixtures::Splats(PlyEncoding::LittleEndian) : Model()),
                     out = dir.Path("out"), report = dir.Path("count");
   std::vector<std::string> args = {option, out, model};
   if (option == "--png") args = {option, out, "--size", "24x16", model};
