@@ -7,8 +7,11 @@
 
 #include "Base64.h"
 #include "Camera.h"
+#include "DocumentFaces.h"
 #include "HtmlText.h"
 #include "Lighting.h"
+#include "PointSpacing.h"
+#include "PointSubsample.h"
 #include "SplatBlocks.h"
 #include "ViewerAssets.h"
 #include "pDirectionalLight.h"
@@ -54,13 +57,23 @@ std::string ColourWords(const pObject& object) {
 
 // The points of a cloud the viewer draws, as the image draws them: those
 // whose coordinates are all finite.
-std::int64_t FinitePoints(const pObject& object) {
-  const pPoint3* p = object.vertices->GetItems();
+std::int64_t FinitePoints(const pPoint3* p, std::size_t count) {
   std::int64_t finite = 0;
-  for (std::int32_t v = 0; v < object.vertices->CountItems(); ++v)
+  for (std::size_t v = 0; v < count; ++v)
     finite += std::isfinite(p[v].x) && std::isfinite(p[v].y) && std::isfinite(p[v].z);
   return finite;
 }
+
+// Numbers as a JSON array.
+template <typename T>
+std::string NumberList(const T* values, std::size_t count) {
+  std::string list = "[";
+  for (std::size_t k = 0; k < count; ++k) list += (k ? ", " : "") + Number(double(values[k]));
+  return list + "]";
+}
+
+constexpr UpAxis kUpAxes[] = {UpAxis::PlusX,  UpAxis::PlusY,  UpAxis::PlusZ,
+                              UpAxis::MinusX, UpAxis::MinusY, UpAxis::MinusZ};
 
 }  // namespace
 
@@ -93,8 +106,8 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
                                        ? *scene.materials[0]
                                        : Lighting::FallbackMaterial();
 
-  std::string objects;
-  std::int64_t vertices = 0, faces = 0, triangles = 0, points = 0;
+  std::string objects, propertyJson;
+  std::int64_t vertices = 0, faces = 0, triangles = 0, points = 0, filePoints = 0;
   bool anyPointCloud = false, anyNormals = false, anyTexCoords = false, anyFaceColours = false;
   std::string colourWords;
   for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i) {
@@ -104,11 +117,33 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     const pPoint3* positions = extras.Local(*object) ? extras.localPoints.data() : object->vertices->GetItems();
     meshes.push_back(MakeViewerMesh(*object, fit, threads, positions,
                                     extras.FaceColours(*object) ? extras.faceColours.data() : nullptr));
-    const ViewerMesh& mesh = meshes.back();
+    ViewerMesh& mesh = meshes.back();
+    // A very large cloud is kept as a subsample: its points, their colours,
+    // normals and properties those of the points kept.
+    const bool subsampled = mesh.pointCloud && std::size_t(n) > kMostPagePoints && !view.htmlAll;
+    std::vector<std::uint32_t> kept;
+    if (subsampled) {
+      kept = UniformSubsample(std::size_t(n), kMostPagePoints);
+      std::vector<pPoint3> subsample(kept.size());
+      for (std::size_t j = 0; j < kept.size(); ++j) subsample[j] = positions[kept[j]];
+      if (!mesh.normals.empty()) {
+        for (std::size_t j = 0; j < kept.size(); ++j)
+          mesh.normals[j] = mesh.normals[kept[j]];  // kept[j] >= j
+        mesh.normals.resize(kept.size());
+      }
+      keptPoints.push_back(std::move(subsample));
+      positions = keptPoints.back().data();
+    }
+    const std::size_t pageVertices = subsampled ? kept.size() : std::size_t(n);
+    auto source = [&](std::size_t v) { return subsampled ? std::size_t(kept[v]) : v; };
     vertices += n;
     faces += object->faces.CountItems();
     triangles += std::int64_t(mesh.triangles.size() / 3);
-    if (mesh.pointCloud) points += FinitePoints(*object);
+    if (mesh.pointCloud) {
+      const std::int64_t shown = FinitePoints(positions, pageVertices);
+      points += shown;
+      filePoints += subsampled ? FinitePoints(object->vertices->GetItems(), std::size_t(n)) : shown;
+    }
     anyPointCloud = anyPointCloud || mesh.pointCloud;
     anyFaceColours = anyFaceColours || !mesh.triangleColours.empty();
     anyNormals = anyNormals || (object->normals && object->normals->CountItems() >= n);
@@ -122,37 +157,46 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       objects += ",\n     \"" + std::string(name) + "\": {\"block\": " + std::to_string(block) +
                  ", \"type\": \"" + type + "\", \"count\": " + std::to_string(count) + "}";
     };
-    objects += std::string(objects.empty() ? "" : ",") + "\n    {\"vertices\": " + std::to_string(n) +
+    objects += std::string(objects.empty() ? "" : ",") +
+               "\n    {\"vertices\": " + std::to_string(pageVertices) +
+               (subsampled ? ", \"verticesInFile\": " + std::to_string(n) : std::string()) +
                ", \"faces\": " + std::to_string(object->faces.CountItems()) +
                ",\n     \"material\": {\"ambient\": " + Colour(material.colour1) +
                ", \"diffuse\": " + Colour(material.colour2) + ", \"specular\": " + Colour(material.colour3) +
                ", \"factor\": " + Number(material.factor) +
                "},\n     \"pointCloud\": " + (mesh.pointCloud ? "true" : "false");
-    array("points", positions, 3 * std::size_t(n), sizeof(float), "float32");
+    // A cloud's discs are sized from how far apart its points lie.
+    if (mesh.pointCloud)
+      objects += ", \"spacing\": " + Number(TypicalSpacing(positions, pageVertices) * fit.scale);
+    array("points", positions, 3 * pageVertices, sizeof(float), "float32");
     if (object->colours && object->colours->CountItems() >= n) {
       if (colourWords.empty()) colourWords = ColourWords(*object);
-      std::vector<std::uint8_t> rgb(3 * std::size_t(n));
+      std::vector<std::uint8_t> rgb(3 * pageVertices);
       const pColour* c = object->colours->GetItems();
-      for (std::size_t v = 0; v < std::size_t(n); ++v) {
-        rgb[3 * v] = ToByte(c[v].red);
-        rgb[3 * v + 1] = ToByte(c[v].green);
-        rgb[3 * v + 2] = ToByte(c[v].blue);
+      for (std::size_t v = 0; v < pageVertices; ++v) {
+        const pColour& colour = c[source(v)];
+        rgb[3 * v] = ToByte(colour.red);
+        rgb[3 * v + 1] = ToByte(colour.green);
+        rgb[3 * v + 2] = ToByte(colour.blue);
       }
       colours.push_back(std::move(rgb));
       array("colours", colours.back().data(), colours.back().size(), 1, "uint8");
     }
     if (!mesh.triangleColours.empty())
       array("faceColours", mesh.triangleColours.data(), mesh.triangleColours.size(), 1, "uint8");
-    if (!mesh.pointCloud) array("normals", mesh.normals.data(), mesh.normals.size(), 4, "uint32");
+    if (!mesh.normals.empty()) array("normals", mesh.normals.data(), mesh.normals.size(), 4, "uint32");
     array("triangles", mesh.triangles.data(), mesh.triangles.size(), 4, "uint32");
     if (!mesh.extraVertices.empty()) {
       array("extraVertices", mesh.extraVertices.data(), mesh.extraVertices.size(), 4, "uint32");
       array("remap", mesh.remap.data(), mesh.remap.size(), 4, "uint32");
     }
     objects += AddSplatBlocks(splats, scene, *object, fit.scale,
-                              extras.PointColours(*object) ? extras.pointColours.data() : nullptr, threads,
+                              extras.PointColours(*object) ? extras.pointColours.data() : nullptr,
+                              subsampled ? &kept : nullptr, threads,
                               [&](const void* bytes, std::size_t size) { return AddBlock(bytes, size); });
     objects += "}";
+    if (object == extras.object)
+      AddProperties(scene, *object, meshes.size() - 1, subsampled ? &kept : nullptr, propertyJson);
   }
   drawn = triangles + points;
 
@@ -180,7 +224,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       (lights.empty() ? "" : "\n  ") + "],\n  \"fill\": " + Number(Lighting::kFill) +
       ", \"eyeLight\": " + Number(Lighting::kEyeLight) +
       ", \"backColour\": " + Triple(Lighting::kBackRed, Lighting::kBackGreen, Lighting::kBackBlue) +
-      ",\n  \"objects\": [" + objects + (objects.empty() ? "" : "\n  ") + "]\n}";
+      ViewJson(propertyJson) + ",\n  \"objects\": [" + objects + (objects.empty() ? "" : "\n  ") + "]\n}";
 
   // The panel: every text from the input escaped.
   const std::string name = EscapeHtml(fileName);
@@ -191,7 +235,10 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
   item("vertices", std::to_string(vertices));
   item("faces", std::to_string(faces));
   item("triangles drawn", std::to_string(triangles));
-  if (anyPointCloud) item("points", std::to_string(points));
+  if (anyPointCloud)
+    item("points", filePoints > points ? std::to_string(points) + " of " + std::to_string(filePoints) +
+                                             " (a uniform subsample; --html-all keeps every point)"
+                                       : std::to_string(points));
   std::string attributes = "positions";
   if (anyNormals) attributes += ", normals";
   if (!colourWords.empty()) attributes += ", " + colourWords;
@@ -217,6 +264,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
     if (header.cut) panel += "\n<li>\xE2\x80\xA6</li>";
     panel += "\n</ul></details>";
   }
+  panel += ViewControls();
 
   head =
       "<!DOCTYPE html>\n"
@@ -243,6 +291,65 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       "<script type=\"application/json\" id=\"ostrel-scene\">" +
       json + "</script>\n";
   tail = "<script>" + std::string(ViewerScript()) + "</script>\n</body></html>\n";
+}
+
+void HtmlPage::AddProperties(const pScene& scene, const pObject& object, std::size_t index,
+                             const std::vector<std::uint32_t>* kept, std::string& json) {
+  if (!scene.document) return;
+  const ostrel::PlyElementInfo* vertices = VertexElementOf(*scene.document, object);
+  if (!vertices) return;
+  std::vector<PageProperty> found =
+      PagePropertiesOf(*scene.document, *vertices, std::size_t(object.vertices->CountItems()), view.colourBy,
+                       view.colourRange, kept);
+  for (PageProperty& property : found) {
+    properties.push_back(std::move(property));
+    const PageProperty& p = properties.back();
+    const std::size_t block = AddBlock(p.steps.data(), p.steps.size());
+    json += std::string(json.empty() ? "" : ",") + "\n    {\"object\": " + std::to_string(index) +
+            ", \"block\": " + std::to_string(block) +
+            ", \"type\": \"uint8\", \"count\": " + std::to_string(p.steps.size()) +
+            ", \"map\": " + (p.categorical ? "1" : "0") +
+            (p.categorical ? ", \"values\": " + NumberList(p.categories.data(), p.categories.size())
+                           : ", \"lo\": " + Number(p.range.lo) + ", \"hi\": " + Number(p.range.hi)) +
+            "}";
+  }
+}
+
+std::string HtmlPage::ViewJson(const std::string& propertyJson) const {
+  std::string turns;
+  for (UpAxis up : kUpAxes) {
+    // Column k: where the turn takes axis k.
+    float m[9];
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 c = TurnUpright(up, Vec3(k == 0, k == 1, k == 2));
+      m[3 * k] = c.x, m[3 * k + 1] = c.y, m[3 * k + 2] = c.z;
+    }
+    turns += std::string(turns.empty() ? "" : ", ") + "\"" + UpAxisWord(up) + "\": " + NumberList(m, 9);
+  }
+  std::string json = ",\n  \"up\": \"" + std::string(UpAxisWord(view.up)) + "\", \"turns\": {" + turns + "}";
+  if (properties.empty()) return json;
+  const bool colourBy = !view.colourBy.empty() && properties[0].name == view.colourBy;
+  const std::vector<std::uint8_t> viridis = PageMapTable(false), labels = PageMapTable(true);
+  return json + ",\n  \"colourBy\": " + (colourBy ? "0" : "-1") + ",\n  \"colourMaps\": [" +
+         NumberList(viridis.data(), viridis.size()) + ",\n    " + NumberList(labels.data(), labels.size()) +
+         "],\n  \"properties\": [" + propertyJson + "\n  ]";
+}
+
+std::string HtmlPage::ViewControls() const {
+  std::string controls = "\n<div id=\"controls\"><label>up <select id=\"up\">";
+  for (UpAxis up : kUpAxes)
+    controls +=
+        std::string("<option") + (up == view.up ? " selected" : "") + ">" + UpAxisWord(up) + "</option>";
+  controls += "</select></label>";
+  if (!properties.empty()) {
+    const bool colourBy = !view.colourBy.empty() && properties[0].name == view.colourBy;
+    controls += "\n<label>colour <select id=\"colour-by\"><option value=\"-1\">file colours</option>";
+    for (std::size_t k = 0; k < properties.size(); ++k)
+      controls += "<option value=\"" + std::to_string(k) + "\"" + (k == 0 && colourBy ? " selected" : "") +
+                  ">" + EscapeHtml(properties[k].name) + "</option>";
+    controls += "</select></label>";
+  }
+  return controls + "</div>\n<div id=\"legend\" hidden></div>";
 }
 
 bool HtmlPage::Write(std::FILE* out) const {

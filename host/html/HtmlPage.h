@@ -11,6 +11,7 @@
 
 #include "DrawExtras.h"
 #include "HeaderOutline.h"
+#include "PageProperties.h"
 #include "SplatBlocks.h"
 #include "ViewChoices.h"
 #include "ViewerMesh.h"
@@ -45,6 +46,15 @@ private:
   };
 
   void Describe(const pScene& scene, std::string_view fileName, const HeaderOutline& header);
+  // The scalar properties of the object's vertex element the page can colour
+  // its points by (the object's points `kept`, or all when null), added to
+  // `properties` and their JSON to `json`, for the object numbered `index`.
+  void AddProperties(const pScene& scene, const pObject& object, std::size_t index,
+                     const std::vector<std::uint32_t>* kept, std::string& json);
+  // The JSON and panel controls of the view's choices: the up axis, and
+  // what the points are coloured by.
+  std::string ViewJson(const std::string& propertyJson) const;
+  std::string ViewControls() const;
   std::size_t AddBlock(const void* bytes, std::size_t size);
 
   const unsigned threads;
@@ -52,6 +62,9 @@ private:
   const ViewChoices view;
   std::vector<ViewerMesh> meshes;
   std::vector<std::vector<std::uint8_t>> colours;
+  std::vector<std::vector<pPoint3>> keptPoints;  // a large cloud's subsample, per such object
+  std::vector<PageProperty> properties;
+  std::vector<std::size_t> propertyObjects;  // the page's number of each property's object
   std::vector<SplatBlocks> splats;  // the blocks of each splat capture
   std::vector<Block> blocks;
   std::string head, tail;           // the text before the blocks and after them

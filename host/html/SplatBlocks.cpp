@@ -46,17 +46,18 @@ std::optional<SplatColumns> SplatsOf(const pScene& scene, const pObject& object)
 }
 
 SplatBlocks MakeSplatBlocks(const SplatColumns& splats, float fitScale, const pColour* colours,
-                            unsigned threads) {
+                            unsigned threads, const std::vector<std::uint32_t>* kept) {
   SplatBlocks blocks;
-  const std::size_t n = splats.size();
+  const std::size_t n = kept ? kept->size() : splats.size();
   blocks.colours.resize(4 * n);
   blocks.covariance.resize(6 * n);
   blocks.restTerms = splats.restTerms;
   ForEachPiece((n + kChunk - 1) / kChunk, threads, [&](std::size_t piece) {
     const std::size_t from = piece * kChunk, to = std::min(n, from + kChunk);
-    for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t j = from; j < to; ++j) {
+      const std::size_t i = kept ? (*kept)[j] : j;
       const pColour c = colours ? colours[i] : splats.BaseColour(i);
-      std::uint8_t* rgba = &blocks.colours[4 * i];
+      std::uint8_t* rgba = &blocks.colours[4 * j];
       rgba[0] = ToByte(c.red);
       rgba[1] = ToByte(c.green);
       rgba[2] = ToByte(c.blue);
@@ -66,7 +67,7 @@ SplatBlocks MakeSplatBlocks(const SplatColumns& splats, float fitScale, const pC
       const Vec3 scale = splats.Scale(i);
       const double s[3] = {double(scale.x) * fitScale, double(scale.y) * fitScale,
                            double(scale.z) * fitScale};
-      Covariance(q, s, &blocks.covariance[6 * i]);
+      Covariance(q, s, &blocks.covariance[6 * j]);
     }
   });
   return blocks;
@@ -85,11 +86,11 @@ std::string SplatJson(const SplatBlocks& blocks, const AddPageBlock& addBlock) {
 }
 
 std::string AddSplatBlocks(std::vector<SplatBlocks>& captures, const pScene& scene, const pObject& object,
-                           float fitScale, const pColour* colours, unsigned threads,
-                           const AddPageBlock& addBlock) {
+                           float fitScale, const pColour* colours, const std::vector<std::uint32_t>* kept,
+                           unsigned threads, const AddPageBlock& addBlock) {
   const std::optional<SplatColumns> splats = SplatsOf(scene, object);
   if (!splats) return "";
-  captures.push_back(MakeSplatBlocks(*splats, fitScale, colours, threads));
+  captures.push_back(MakeSplatBlocks(*splats, fitScale, colours, threads, kept));
   return SplatJson(captures.back(), addBlock);
 }
 

@@ -38,9 +38,11 @@ std::optional<SplatColumns> SplatsOf(const pScene& scene, const pObject& object)
 
 // The blocks of the capture's splats on `threads` threads (0: one per
 // hardware thread), fitted by `fitScale`; `colours`, when not null, one per
-// splat in place of the base colours. Throws std::bad_alloc.
+// splat in place of the base colours. With `kept`, the blocks of those
+// splats alone, in its order (a large capture's subsample; each index below
+// the splats' count). Throws std::bad_alloc.
 SplatBlocks MakeSplatBlocks(const SplatColumns& splats, float fitScale, const pColour* colours = nullptr,
-                            unsigned threads = 0);
+                            unsigned threads = 0, const std::vector<std::uint32_t>* kept = nullptr);
 
 // Gives each block to `addBlock`, which returns its number; the object's
 // "splats" entry of the page's JSON, its text from the comma on.
@@ -50,10 +52,10 @@ std::string SplatJson(const SplatBlocks& blocks, const AddPageBlock& addBlock);
 // The page's splats of the scene's object, when it is a capture: its blocks
 // appended to `captures` (which keeps them while the page is written) and
 // given to `addBlock`; its JSON entry as SplatJson's, "" when the object is
-// no capture. `colours` as MakeSplatBlocks's.
+// no capture. `colours` and `kept` as MakeSplatBlocks's.
 std::string AddSplatBlocks(std::vector<SplatBlocks>& captures, const pScene& scene, const pObject& object,
-                           float fitScale, const pColour* colours, unsigned threads,
-                           const AddPageBlock& addBlock);
+                           float fitScale, const pColour* colours, const std::vector<std::uint32_t>* kept,
+                           unsigned threads, const AddPageBlock& addBlock);
 
 // What the panel says of the capture: its splats, and what of them is not drawn.
 std::string SplatPanelText(const SplatBlocks& blocks);

@@ -67,8 +67,11 @@ public:
   ViewerMesh Build() {
     ViewerMesh mesh;
     mesh.pointCloud = faceCount == 0;
-    if (mesh.pointCloud) return mesh;
     const bool fileNormals = object.normals && object.normals->CountItems() >= vertexCount;
+    if (mesh.pointCloud) {
+      if (fileNormals) FileNormals(mesh);
+      return mesh;
+    }
     CountTriangles(mesh);
     std::unique_ptr<CornerNormals> corners;
     if (!fileNormals) {

@@ -31,7 +31,9 @@ struct ViewerFit {
 struct ViewerMesh {
   bool pointCloud = false;               // no faces: the points are drawn
   std::vector<std::uint32_t> triangles;  // three vertex indices a triangle
-  std::vector<std::uint32_t> normals;  // packed (CornerNormals::Pack), per render vertex; empty without faces
+  // Packed (CornerNormals::Pack), per render vertex; for a cloud the file's
+  // normals, one per point, and empty when it has none.
+  std::vector<std::uint32_t> normals;
   std::vector<std::uint32_t> extraVertices;  // render vertex N + k is a copy of vertex extraVertices[k]
   std::vector<std::uint32_t> remap;          // pairs (corner c, render vertex): triangles[c] is drawn with it
   // When face colours are given: rgb per triangle, its face's colour

@@ -7,8 +7,9 @@
 // them (its points are then drawn as a cloud). `context`: {gl, object (its JSON), index (its place in the
 // scene's objects), points (its decoded points), bytesOf (a block's bytes), fit (the scene's), redraw (asks
 // for a frame), hooks (window.ostrelViewer, given a `splats` entry: the sorting's figures)}. The layer's
-// draw(viewProjection, width, height) draws the splats in their latest order and asks for a new one when the
-// view has changed since it was sorted.
+// draw(viewProjection, turn, width, height) draws the splats in their latest order and asks for a new one
+// when the view has changed since it was sorted; `turn` (a column-major 3x3) turns the world before the
+// view, as the model's up axis asks.
 function ostrelSplats(context) {
   "use strict";
   const { gl, object: o, points } = context;
@@ -313,7 +314,14 @@ void main() {
     return [s * m[3], s * m[7], s * m[11], m[15] - s * (m[3] * c[0] + m[7] * c[1] + m[11] * c[2])];
   }
 
-  function draw(viewProjection, canvasWidth, canvasHeight) {
+  function draw(view, turn, canvasWidth, canvasHeight) {
+    // The view's matrix times the turn: the splats' shader and their depths take the world as stored.
+    const viewProjection = new Float32Array(16);
+    viewProjection.set(view.subarray(12, 16), 12);
+    for (let c = 0; c < 3; ++c)
+      for (let r = 0; r < 4; ++r)
+        viewProjection[4 * c + r] =
+          view[r] * turn[3 * c] + view[4 + r] * turn[3 * c + 1] + view[8 + r] * turn[3 * c + 2];
     const k = depthOf(viewProjection);
     if (!sorted) {
       // The first frame waits for its order, sorted here: the page is "ready" when it is drawn right.

@@ -102,8 +102,15 @@
         }
       }
     }
+    // The point each render vertex is drawn for, when they are not the same: a property's colours follow it.
+    const pointOf = (v) => (v < n ? v : extra[v - n]);
+    let source = null;
+    if (e) {
+      source = new Uint32Array(count);
+      for (let v = 0; v < count; ++v) source[v] = pointOf(v);
+    }
     const faceColours = a.faceColours;
-    if (!faceColours) return { positions, rgb, normals, indices, flat: false };
+    if (!faceColours) return { positions, rgb, normals, indices, flat: false, source };
     // A colour per face: every corner its own render vertex, in its triangle's colour.
     if (!indices || faceColours.length !== indices.length) throw new Error("faceColours: wrong count");
     const corners = indices.length;
@@ -117,7 +124,9 @@
     }
     const sequence = new Uint32Array(corners);
     for (let k = 0; k < corners; ++k) sequence[k] = k;
-    return { positions: flatPositions, rgb: flatColours, normals: flatNormals, indices: sequence, flat: true };
+    source = new Uint32Array(corners);
+    for (let k = 0; k < corners; ++k) source[k] = pointOf(indices[k]);
+    return { positions: flatPositions, rgb: flatColours, normals: flatNormals, indices: sequence, flat: true, source };
   }
 
   // ---- GL ----
@@ -127,10 +136,12 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aColour;
 layout(location = 2) in uint aNormal;
 uniform mat4 uViewProjection;
+uniform mat3 uTurn;
 uniform vec3 uCentre;
-uniform float uScale, uPointSize;
+uniform float uScale, uPointWorld, uPointScale, uPointLeast, uPointMost;
 uniform int uMode;
 out vec3 vWorld, vColour, vNormal;
+flat out float vPointSize;
 
 // CornerNormals::Unpack: octahedral, u in the high 16 bits and v in the low, signed; kNoNormal is zero.
 vec3 unpack(uint p) {
@@ -142,9 +153,10 @@ vec3 unpack(uint p) {
 }
 
 void main() {
-  vWorld = (aPosition - uCentre) * uScale;
+  // The model turned so that its up axis points up (host/render/UpAxis's turns, from the JSON).
+  vWorld = uTurn * ((aPosition - uCentre) * uScale);
   vColour = aColour;
-  vNormal = unpack(aNormal);
+  vNormal = uTurn * unpack(aNormal);
   gl_Position = uViewProjection * vec4(vWorld, 1);
   // A point that is not finite is left out, as the picture leaves it out: moved beyond the far plane,
   // since what GL does with a position of infinities or NaN is undefined. (Faces with such a vertex are
@@ -153,7 +165,11 @@ void main() {
   // Wireframe lines are drawn a little nearer than their faces, so that they win the depth test. (A
   // polygon offset on the faces instead would let faces seen from behind show through at silhouettes.)
   if (uMode == 1) gl_Position.z -= 4e-4 * gl_Position.w;
-  gl_PointSize = uPointSize;
+  // A disc's radius: its world radius seen at its depth, within the least and the largest in pixels; the
+  // sprite is a pixel wider than the disc, for its smooth edge.
+  float radius = clamp(uPointWorld * uPointScale / max(gl_Position.w, 1e-6), uPointLeast, uPointMost);
+  vPointSize = 2.0 * radius + 1.0;
+  gl_PointSize = vPointSize;
 }`;
 
   // Lighting::Shade and ShadePoint of host/render/Lighting, per fragment in world space, with the normals
@@ -162,10 +178,11 @@ void main() {
 precision highp float;
 precision highp int;
 in vec3 vWorld, vColour, vNormal;
+flat in float vPointSize;
 uniform int uMode, uLights;
 uniform bool uFlat, uWinding, uHasColour;
 uniform vec3 uEye, uAmbient, uDiffuse, uSpecular, uLightAmbient, uBack, uLine;
-uniform float uFactor, uFill, uEyeLight, uPointSize;
+uniform float uFactor, uFill, uEyeLight;
 uniform vec3 uToLight[${kMaxLights}], uLightDiffuse[${kMaxLights}], uLightSpecular[${kMaxLights}];
 out vec4 colour;
 
@@ -176,25 +193,34 @@ void main() {
     diffuse = vColour;
     ambient = vColour * ((uAmbient.r + uAmbient.g + uAmbient.b) / 3.0);
   }
-  if (uMode == 2) {
-    // A disc of radius (uPointSize - 1) / 2 pixels: the sprite has half a pixel to spare all round for
-    // the edge, whose coverage goes to the samples (alpha to coverage), so that it is smooth too.
-    float alpha = clamp(uPointSize * (1.0 - 2.0 * length(gl_PointCoord - 0.5)) * 0.5, 0.0, 1.0);
-    if (alpha <= 0.0) discard;
-    colour = vec4(clamp(diffuse * uEyeLight + ambient * uLightAmbient, 0.0, 1.0), alpha);
-    return;
-  }
   vec3 toEye = normalize(uEye - vWorld);
-  // The face's own normal, from the screen derivatives: it always points to the eye's side.
-  vec3 face = cross(dFdx(vWorld), dFdy(vWorld));
-  float area = dot(face, face);
-  vec3 n = area > 0.0 ? face * inversesqrt(area) : toEye;
   float smoothLength = length(vNormal);
-  if (!uFlat && smoothLength > 1e-6) {
+  float alpha = 1.0;
+  vec3 n;
+  if (uMode == 2) {
+    // A disc of radius (vPointSize - 1) / 2 pixels: the sprite has half a pixel to spare all round for
+    // the edge, whose coverage goes to the samples (alpha to coverage), so that it is smooth too.
+    alpha = clamp(vPointSize * (1.0 - 2.0 * length(gl_PointCoord - 0.5)) * 0.5, 0.0, 1.0);
+    if (alpha <= 0.0) discard;
+    // A point without a normal faces the eye and is lit from it alone; one with a normal is lit as a
+    // surface, on the side the eye sees.
+    if (smoothLength <= 1e-6) {
+      colour = vec4(clamp(diffuse * uEyeLight + ambient * uLightAmbient, 0.0, 1.0), alpha);
+      return;
+    }
     vec3 s = vNormal / smoothLength;
-    n = dot(s, n) < 0.0 ? -s : s;
+    n = dot(s, toEye) < 0.0 ? -s : s;
+  } else {
+    // The face's own normal, from the screen derivatives: it always points to the eye's side.
+    vec3 face = cross(dFdx(vWorld), dFdy(vWorld));
+    float area = dot(face, face);
+    n = area > 0.0 ? face * inversesqrt(area) : toEye;
+    if (!uFlat && smoothLength > 1e-6) {
+      vec3 s = vNormal / smoothLength;
+      n = dot(s, n) < 0.0 ? -s : s;
+    }
+    if (uWinding && !gl_FrontFacing) diffuse = uBack;
   }
-  if (uWinding && !gl_FrontFacing) diffuse = uBack;
   vec3 c = diffuse * (uFill * 0.5 * (1.0 + dot(n, toEye))) + ambient * uLightAmbient;
   for (int i = 0; i < uLights; ++i) {
     float incidence = dot(n, uToLight[i]);
@@ -205,7 +231,7 @@ void main() {
     float cosine = dot(n, normalize(halfway));
     if (cosine > 0.0) c += uSpecular * uLightSpecular[i] * pow(cosine, uFactor);
   }
-  colour = vec4(clamp(c, 0.0, 1.0), 1);
+  colour = vec4(clamp(c, 0.0, 1.0), alpha);
 }`;
 
   let gl = null, program = null, uniforms = {}, objects = [];
@@ -250,8 +276,8 @@ void main() {
       const positions = buffer(gl.ARRAY_BUFFER, r.positions);
       gl.enableVertexAttribArray(0);
       gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
+      const fileColours = r.rgb ? buffer(gl.ARRAY_BUFFER, r.rgb) : null;
       if (r.rgb) {
-        buffer(gl.ARRAY_BUFFER, r.rgb);
         gl.enableVertexAttribArray(1);
         gl.vertexAttribPointer(1, 3, gl.UNSIGNED_BYTE, true, 0, 0);
       }
@@ -266,12 +292,16 @@ void main() {
       // A splat capture's splats (viewer-splats.js), drawn in place of its points.
       const splats = ostrelSplats({ gl, object: o, index: i, points: a.points, bytesOf, fit: scene.fit, redraw,
                                     hooks });
-      return { o, index: i, vao, positions, triangles, hasColour: !!r.rgb, flat: r.flat, lines: null,
-               splats };
+      const vertices = r.positions.length / 3;
+      return {
+        o, index: i, vao, positions, triangles, hasColour: !!r.rgb, flat: r.flat, lines: null,
+        fileColours, propertyColours: null, source: r.source, vertices, splats,
+      };
     });
     // Attributes an object lacks read these constants: no colour, and no normal (the face's is used).
     gl.vertexAttrib4f(1, 0, 0, 0, 1);
     gl.vertexAttribI4ui(2, kNoNormal, 0, 0, 0);
+    colourBy(colouredBy);
   }
 
   function setLights() {
@@ -326,10 +356,91 @@ void main() {
     return object.lines;
   }
 
+  // ---- Colour by a property ----
+
+  // The property the points are coloured by: its number in scene.properties, or -1 for the file's colours.
+  let colouredBy = -1;
+
+  // Colours every object by property k (its steps through its colour map, both from the JSON), or by the
+  // file's own colours when k is -1 or the object has no such property.
+  function colourBy(k) {
+    const property = (scene.properties || [])[k];
+    colouredBy = property ? k : -1;
+    for (const object of objects) {
+      gl.bindVertexArray(object.vao);
+      if (object.propertyColours) gl.deleteBuffer(object.propertyColours);
+      object.propertyColours = null;
+      if (property && property.object === object.index) {
+        const steps = bytesOf(property.block), table = scene.colourMaps[property.map];
+        if (steps.length !== property.count || property.count !== object.o.vertices)
+          throw new Error("property " + k + ": wrong count");
+        if (!table || table.length !== 768) throw new Error("property " + k + ": no colour map");
+        const n = object.vertices, source = object.source, rgb = new Uint8Array(3 * n);
+        for (let v = 0; v < n; ++v) {
+          const at = 3 * steps[source ? source[v] : v];
+          rgb[3 * v] = table[at];
+          rgb[3 * v + 1] = table[at + 1];
+          rgb[3 * v + 2] = table[at + 2];
+        }
+        object.propertyColours = buffer(gl.ARRAY_BUFFER, rgb);
+      }
+      const colours = object.propertyColours || object.fileColours;
+      object.hasColour = !!colours;
+      if (colours) {
+        gl.bindBuffer(gl.ARRAY_BUFFER, colours);
+        gl.enableVertexAttribArray(1);
+        gl.vertexAttribPointer(1, 3, gl.UNSIGNED_BYTE, true, 0, 0);
+      } else {
+        gl.disableVertexAttribArray(1);
+      }
+    }
+    gl.bindVertexArray(null);
+    showLegend();
+  }
+
+  // A number for the legend: six significant digits at most.
+  const legendNumber = (x) => String(Number(x.toPrecision(6)));
+
+  // The legend of the property the points are coloured by: viridis's bar between the values of its ends,
+  // or a swatch for each label.
+  function showLegend() {
+    const legend = $("legend"), property = (scene.properties || [])[colouredBy];
+    const select = $("colour-by");
+    if (select) select.value = String(colouredBy);
+    if (!legend) return;
+    legend.textContent = "";
+    legend.hidden = !property;
+    if (!property) return;
+    const table = scene.colourMaps[property.map];
+    const rgb = (b) => `rgb(${table[3 * b]},${table[3 * b + 1]},${table[3 * b + 2]})`;
+    const item = (className, text) => {
+      const element = document.createElement("span");
+      element.className = className;
+      if (text !== undefined) element.textContent = text;
+      return element;
+    };
+    if (property.values) {
+      property.values.forEach((value, k) => {
+        const entry = item("label");
+        const swatch = item("swatch");
+        swatch.style.background = rgb(k);
+        entry.append(swatch, legendNumber(value));
+        legend.append(entry);
+      });
+      return;
+    }
+    const bar = item("bar"), stops = [];
+    for (let b = 0; b <= 254; b += 254 / 16) stops.push(rgb(Math.round(b)));
+    bar.style.background = `linear-gradient(to right, ${stops.join(", ")})`;
+    legend.append(bar, item("lo", legendNumber(property.lo)), item("hi", legendNumber(property.hi)));
+  }
+
   // ---- View ----
 
   const toggles = { w: false, b: false, f: false };
   let start = null, view = null;
+  const kUpAxes = ["x", "y", "z", "-x", "-y", "-z"];
+  let up = "y";  // the model's axis drawn pointing up
 
   function defaultView() {
     const v = scene.view || {};
@@ -337,19 +448,47 @@ void main() {
     return { azimuth, elevation: Number.isFinite(v.elevation) ? v.elevation : 20 };
   }
 
+  // The parts of the URL's fragment, decoded ("view=0,90", "up=z").
+  function hashParts() {
+    return location.hash.replace(/^#/, "").split("&").filter((part) => part).map((part) => {
+      try {
+        return decodeURIComponent(part);
+      } catch {
+        return part;  // a malformed escape: the part as it stands (and so most likely ignored)
+      }
+    });
+  }
+
   // `#view=AZ,EL` (degrees, as ostrel's --view), or null when the fragment has none or a bad one.
   function hashView() {
-    for (const part of location.hash.replace(/^#/, "").split("&")) {
-      let text = part;
-      try {
-        text = decodeURIComponent(part);
-      } catch {}  // a malformed escape: the part as it stands (and so most likely ignored)
+    for (const text of hashParts()) {
       const m = /^view=([^,]+),([^,]+)$/.exec(text);
       if (!m) continue;
       const azimuth = Number(m[1]), elevation = Number(m[2]);
       if (Math.abs(azimuth) <= 360 && Math.abs(elevation) <= 90) return { azimuth, elevation };
     }
     return null;
+  }
+
+  // `#up=AXIS` (as ostrel's --up), or null when the fragment has none or a bad one.
+  function hashUp() {
+    for (const text of hashParts()) {
+      const m = /^up=(.*)$/.exec(text);
+      if (m && kUpAxes.includes(m[1])) return m[1];
+    }
+    return null;
+  }
+
+  // Turns the model so that `axis` points up, and shows it in the panel and in the link.
+  function turnUp(axis, inLink) {
+    up = scene.turns && scene.turns[axis] ? axis : "y";
+    const select = $("up");
+    if (select) select.value = up;
+    if (inLink) {
+      const parts = hashParts().filter((part) => !part.startsWith("up="));
+      parts.push("up=" + up);
+      history.replaceState(null, "", "#" + parts.join("&"));
+    }
   }
 
   function fit() {
@@ -407,14 +546,20 @@ void main() {
     return false;
   }
 
-  // The disc radius of point clouds in device pixels, as SceneRenderer: a 256th of the smaller side,
-  // less when all points together would cover the canvas more than 8 times.
-  function pointRadius(width, height) {
+  // A cloud's discs: kRadiusPerSpacing times as wide in radius as its points lie apart (the typical
+  // distance to a near neighbour, from the JSON), so that they close a scanned surface, seen at their depth,
+  // so that they follow the zoom; at least kLeastRadius device pixels (and a 128th of the smaller side for a
+  // cloud of kFewPoints points or fewer, so that they stay easy to see), at most a 64th of it at the fitted
+  // distance (more as the view comes nearer).
+  const kRadiusPerSpacing = 1.25, kLeastRadius = 2, kFewPoints = 500;
+  function pointSizes(o, width, height) {
+    const side = Math.min(width, height);
     let points = 0;
-    for (const o of scene.objects) if (o.pointCloud) points += o.vertices;
-    let r = Math.min(width, height) / 256;
-    if (points > 0) r = Math.min(r, Math.sqrt((8 * width * height) / (Math.PI * points)));
-    return Math.max(r, 0.5);
+    for (const c of scene.objects) if (c.pointCloud) points += c.vertices;
+    const least = Math.max(kLeastRadius, points <= kFewPoints ? side / 128 : 0);
+    const most = Math.max(least, ((side / 64) * kDistance) / view.distance);
+    const world = Number.isFinite(o.spacing) && o.spacing > 0 ? kRadiusPerSpacing * o.spacing : 0;
+    return { world, scale: side / (2 * kHalfTangent), least, most };
   }
 
   function draw() {
@@ -429,7 +574,8 @@ void main() {
     gl.uniform3fv(uniforms.uEye, f.eye);
     gl.uniform1i(uniforms.uFlat, toggles.f);
     gl.uniform1i(uniforms.uWinding, toggles.b);
-    gl.uniform1f(uniforms.uPointSize, 2 * pointRadius(width, height) + 1);
+    const turn = (scene.turns && scene.turns[up]) || [1, 0, 0, 0, 1, 0, 0, 0, 1];
+    gl.uniformMatrix3fv(uniforms.uTurn, false, turn);
     gl.enable(gl.DEPTH_TEST);
     gl.depthFunc(gl.LEQUAL);
     for (const object of objects) {
@@ -444,11 +590,16 @@ void main() {
       const dark = !object.hasColour && 0.3 * d[0] + 0.59 * d[1] + 0.11 * d[2] < 0.15;
       gl.uniform3fv(uniforms.uLine, dark ? [0.85, 0.85, 0.85] : [0.08, 0.08, 0.1]);
       if (object.splats) {
-        object.splats.draw(matrix, width, height);
+        object.splats.draw(matrix, turn, width, height);
         continue;
       }
       gl.bindVertexArray(object.vao);
       if (object.o.pointCloud) {
+        const sizes = pointSizes(object.o, width, height);
+        gl.uniform1f(uniforms.uPointWorld, sizes.world);
+        gl.uniform1f(uniforms.uPointScale, sizes.scale);
+        gl.uniform1f(uniforms.uPointLeast, sizes.least);
+        gl.uniform1f(uniforms.uPointMost, sizes.most);
         gl.uniform1i(uniforms.uMode, 2);
         gl.enable(gl.SAMPLE_ALPHA_TO_COVERAGE);
         gl.drawArrays(gl.POINTS, 0, object.o.vertices);
@@ -620,12 +771,26 @@ void main() {
     );
     window.addEventListener("keydown", (e) => {
       if (e.ctrlKey || e.metaKey || e.altKey || e.repeat) return;
+      if (e.target instanceof HTMLSelectElement) return;  // the panel's choices take their own keys
       const key = e.key.toLowerCase();
       if (key in toggles || key === "r") press(key);
     });
     window.addEventListener("hashchange", () => {
       start = hashView() || defaultView();
+      turnUp(hashUp() || scene.up || "y", false);
       press("r");
+    });
+    $("up")?.addEventListener("change", (e) => {
+      turnUp(e.target.value, true);
+      redraw();
+    });
+    $("colour-by")?.addEventListener("change", (e) => {
+      try {
+        colourBy(Number(e.target.value));
+      } catch (error) {
+        fail(String(error.message || error));
+      }
+      redraw();
     });
     // Drawn at once when the size changes, before the browser shows the cleared canvas.
     const resized = () => {
@@ -650,6 +815,8 @@ void main() {
     scene: null,
     arrays: (index) => arraysOf(index),
     view: () => view && { ...view, target: [...view.target] },
+    up: () => up,
+    colouredBy: () => colouredBy,
     loadMs: null,
     // Sets the viewpoint as ostrel's --view does (target and distance as fitted) and draws at once.
     setView(azimuth, elevation) {
@@ -676,6 +843,8 @@ void main() {
       return;
     }
     start = hashView() || defaultView();
+    turnUp(hashUp() || scene.up || "y", false);
+    colouredBy = Number.isInteger(scene.colourBy) ? scene.colourBy : -1;
     fit();
     setUp();
     fitCanvas();

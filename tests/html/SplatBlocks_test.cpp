@@ -81,7 +81,7 @@ TEST(SplatBlocks, CovarianceIsTheRotatedScalesSquaredInTheFittedWorld) {
   }
 }
 
-TEST(SplatBlocks, ColoursAreTheBaseColourAndOpacityOrTheColoursGiven) {
+TEST(SplatBlocks, ColoursAreTheBaseColourAndOpacityOrTheColoursGivenOfTheSplatsKept) {
   const PlyDocument document =
       Capture({{{-10, 0, 10}, 0, {0, 0, 0}, {1, 0, 0, 0}}, {{1, -1, 0}, 40, {0, 0, 0}, {1, 0, 0, 0}}});
   const SplatBlocks blocks = MakeSplatBlocks(ColumnsOf(document), 1);
@@ -94,6 +94,11 @@ TEST(SplatBlocks, ColoursAreTheBaseColourAndOpacityOrTheColoursGiven) {
   const SplatBlocks coloured = MakeSplatBlocks(ColumnsOf(document), 1, given);
   EXPECT_EQ(coloured.colours, (std::vector<std::uint8_t>{255, 128, 0, 128, 0, 0, 255, 255}));
   EXPECT_NE(SplatPanelText(blocks).find("f_rest_*"), std::string::npos);
+  // A subsample: the splats kept alone, in its order.
+  const std::vector<std::uint32_t> kept = {1};
+  const SplatBlocks subsample = MakeSplatBlocks(ColumnsOf(document), 1, given, 0, &kept);
+  EXPECT_EQ(subsample.colours, (std::vector<std::uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(subsample.covariance.size(), 6u);
 }
 
 TEST(SplatBlocks, ManySplatsComeOutTheSameOnAnyNumberOfThreads) {
