@@ -389,6 +389,24 @@ void WriteSplats(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding
   }
 }
 
+// A scan with normals: the torus's vertices, float x y z nx ny nz, no faces.
+void WritePoints(PlyWriter& out, const ModelShape& shape, ModelEncoding encoding) {
+  std::string header = Header(shape, encoding);
+  header += "element vertex " + std::to_string(shape.vertices) + "\n";
+  header += "property float x\nproperty float y\nproperty float z\n";
+  header += "property float nx\nproperty float ny\nproperty float nz\n";
+  header += "end_header\n";
+  out.Text(header);
+  for (std::int32_t ring = 0; ring < shape.rings; ++ring) {
+    for (std::int32_t segment = 0; segment < shape.segments; ++segment) {
+      const TorusPoint point = PointAt(shape, ring, segment);
+      for (float value : point.position) out.Float(value);
+      for (float value : point.normal) out.Float(value);
+      out.EndInstance();
+    }
+  }
+}
+
 // The parameters a cached file must have been written from.
 std::string Describe(const ModelShape& shape, ModelEncoding encoding) {
   return "generator " + std::to_string(kGeneratorVersion) + " model " + ModelName(shape.kind) + " format " +
@@ -423,6 +441,8 @@ const char* ModelName(ModelKind kind) {
       return "tiny";
     case MODEL_SPLATS:
       return "splats";
+    case MODEL_POINTS:
+      return "points";
   }
   return "";
 }
@@ -452,13 +472,14 @@ ModelShape ShapeModel(ModelKind kind, double scale) {
     shape.faces = kind == MODEL_BUNNY ? 69451 : 2 * shape.vertices;
     return shape;
   }
-  const double base = IsTriangleModel(kind) || kind == MODEL_SPLATS ? 1000000.0 : 250000.0;
+  const bool cloud = kind == MODEL_SPLATS || kind == MODEL_POINTS;
+  const double base = IsTriangleModel(kind) || cloud ? 1000000.0 : 250000.0;
   const double target = std::max(9.0, std::round(base * scale));
   // Two triangles per vertex must still be indexable by int32.
   if (!(target < 1e9)) throw std::invalid_argument("scale too large for int32 vertex indices");
   ChooseGrid(std::int64_t(target), shape.rings, shape.segments);
   shape.vertices = std::int64_t(shape.rings) * shape.segments;
-  shape.faces = IsTriangleModel(kind) ? 2 * shape.vertices : kind == MODEL_SPLATS ? 0 : shape.vertices;
+  shape.faces = cloud ? 0 : IsTriangleModel(kind) ? 2 * shape.vertices : shape.vertices;
   if (kind == MODEL_MIXED) {
     shape.edges = shape.vertices;
     shape.materials = 4;
@@ -506,6 +527,9 @@ ModelFile ProvideModel(const std::string& directory, const ModelShape& shape, Mo
       break;
     case MODEL_SPLATS:
       WriteSplats(out, shape, encoding);
+      break;
+    case MODEL_POINTS:
+      WritePoints(out, shape, encoding);
       break;
   }
   out.Close();

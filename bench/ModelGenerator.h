@@ -9,8 +9,18 @@
 // bunny: triangles laid out as the Stanford bunny's file (35,947 vertices of
 // x y z confidence intensity, 69,451 faces); tiny: a triangle mesh of about
 // a kilobyte in ASCII; splats: a 3-D Gaussian-splatting file (62 floats a
-// vertex, no faces).
-enum ModelKind { MODEL_TORUS, MODEL_TORUS_XYZ, MODEL_QUADS, MODEL_MIXED, MODEL_BUNNY, MODEL_TINY, MODEL_SPLATS };
+// vertex, no faces); points: a scan with normals, the torus's vertices of
+// float x y z nx ny nz and no faces.
+enum ModelKind {
+  MODEL_TORUS,
+  MODEL_TORUS_XYZ,
+  MODEL_QUADS,
+  MODEL_MIXED,
+  MODEL_BUNNY,
+  MODEL_TINY,
+  MODEL_SPLATS,
+  MODEL_POINTS
+};
 enum ModelEncoding { ENCODING_ASCII, ENCODING_LITTLE_ENDIAN, ENCODING_BIG_ENDIAN };
 
 // What a model file holds. All models lie on a torus grid of rings x segments
@@ -40,7 +50,7 @@ const char* EncodingLabel(ModelEncoding encoding);
 bool IsTriangleModel(ModelKind kind);
 
 // The shape of a model at a size scale: 1 gives 1,000,000 vertices for the
-// two tori and the splats and 250,000 for quads and mixed; the counts grow
+// two tori, the splats and the points and 250,000 for quads and mixed; the counts grow
 // linearly with it. The bunny and the tiny model keep their sizes whatever
 // the scale. Throws std::invalid_argument when the counts leave the int32
 // index range.

@@ -3,7 +3,9 @@
 //
 // The model is the torus of ply_bench (scale 1: 1,000,000 vertices and
 // 2,000,000 triangles, binary little-endian), or with --model quads its
-// grid of four-corner faces, generated once into the cache directory. The
+// grid of four-corner faces, or with --model points its vertices alone, a
+// point cloud with normals (10,000,000 points unless --scale says
+// otherwise), generated once into the cache directory. The
 // parse, the drawing (and its passes: the corners' normals, the depth
 // buffer, the lighting of the samples) and the PNG writing are each timed
 // in this process, best of the runs, so the figures compare like with like;
@@ -57,11 +59,12 @@ int main(int argc, char** argv) {
   CLI::App app("Times the parse, the drawing and the PNG writing of a generated torus", "render_bench");
   app.add_option("--dir", directory, "Where the model is generated and kept")->capture_default_str();
   app.add_option("--model", model,
-                 "torus (triangles) or quads (four-corner polygons, split as they are drawn)")
-      ->check(CLI::IsMember({"torus", "quads"}))
+                 "torus (triangles), quads (four-corner polygons, split as they are drawn) or points (the "
+                 "torus's vertices with their normals, no faces)")
+      ->check(CLI::IsMember({"torus", "quads", "points"}))
       ->capture_default_str();
-  app.add_option("--scale", scale, "Model size: 1 is 1,000,000 vertices and 2,000,000 triangles")
-      ->capture_default_str();
+  app.add_option("--scale", scale,
+                 "Model size: 1 is 1,000,000 vertices and 2,000,000 triangles (default 10 for points)");
   app.add_option("--runs", runs, "Timed runs of each step; the best is reported")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
@@ -74,8 +77,9 @@ int main(int argc, char** argv) {
   app.add_option("--png", png, "Where the image is written")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
-  const ModelFile file = ProvideModel(
-      directory, ShapeModel(model == "quads" ? MODEL_QUADS : MODEL_TORUS, scale), ENCODING_LITTLE_ENDIAN);
+  const ModelKind kind = model == "quads" ? MODEL_QUADS : model == "points" ? MODEL_POINTS : MODEL_TORUS;
+  if (kind == MODEL_POINTS && app.count("--scale") == 0) scale = 10;
+  const ModelFile file = ProvideModel(directory, ShapeModel(kind, scale), ENCODING_LITTLE_ENDIAN);
   double parse = 1e300, write = 1e300;
   std::unique_ptr<pScene> scene;
   for (int run = 0; run < runs; ++run) {
@@ -88,9 +92,11 @@ int main(int argc, char** argv) {
     }
     parse = std::min(parse, ms);
   }
-  std::int64_t faces = 0;
-  for (std::int32_t o = 0; o < scene->objects.CountItems(); ++o)
+  std::int64_t faces = 0, vertices = 0;
+  for (std::int32_t o = 0; o < scene->objects.CountItems(); ++o) {
     faces += scene->objects[o]->faces.CountItems();
+    vertices += scene->objects[o]->vertices->CountItems();
+  }
 
   // The drawing as ostrel does it, pass by pass, and beside it without the
   // corners' normals (flat) and without the samples (one a pixel): each the
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
       passes.normalsMs = std::min(passes.normalsMs, report.normalsMs);
       passes.drawMs = std::min(passes.drawMs, report.drawMs);
       passes.lightMs = std::min(passes.lightMs, report.lightMs);
+      passes.drawn = report.drawn;
       if (!writePng) continue;
       start = Clock::now();
       std::string error;
@@ -126,7 +133,8 @@ int main(int argc, char** argv) {
   single.antialias = false;
   const double flatDraw = best(flat, flatPasses, false), singleDraw = best(single, singlePasses, false);
   // The model keeps the normals it was written with; without them the
-  // drawing makes its own from the faces.
+  // drawing makes its own from the faces, or lights a point cloud from the
+  // eye.
   RenderReport madePasses;
   double madeDraw = 0;
   bool hadNormals = false;
@@ -136,8 +144,12 @@ int main(int argc, char** argv) {
   }
   if (hadNormals) madeDraw = best(settings, madePasses, false);
 
-  std::printf("model    %s (%lld faces, %.1f MiB)\n", file.path.c_str(), static_cast<long long>(faces),
-              double(file.bytes) / (1024.0 * 1024.0));
+  if (faces > 0)
+    std::printf("model    %s (%lld faces, %.1f MiB)\n", file.path.c_str(), static_cast<long long>(faces),
+                double(file.bytes) / (1024.0 * 1024.0));
+  else
+    std::printf("model    %s (%lld points, %.1f MiB)\n", file.path.c_str(), static_cast<long long>(vertices),
+                double(file.bytes) / (1024.0 * 1024.0));
   std::printf("image    %dx%d, %u threads, %dx%d samples a pixel\n", int(settings.width), int(settings.height),
               settings.threads ? settings.threads : HardwareThreads(), int(settings.SamplesPerSide()),
               int(settings.SamplesPerSide()));
@@ -147,7 +159,10 @@ int main(int argc, char** argv) {
   std::printf("  normals  %6.1f ms  (%.0f%% of the parse)\n", passes.normalsMs, 100 * passes.normalsMs / parse);
   std::printf("  raster   %6.1f ms\n", passes.drawMs);
   std::printf("  light    %6.1f ms\n", passes.lightMs);
-  if (hadNormals)
+  if (faces == 0) std::printf("  drawn    %lld of the points\n", static_cast<long long>(passes.drawn));
+  if (hadNormals && faces == 0)
+    std::printf("eye-lit  %8.1f ms  (the file's normals dropped, the points lit from the eye)\n", madeDraw);
+  else if (hadNormals)
     std::printf("made     %8.1f ms  (the file's normals dropped, made from the faces: normals %.1f ms, %.0f%% of "
                 "the parse)\n",
                 madeDraw, madePasses.normalsMs, 100 * madePasses.normalsMs / parse);

@@ -49,9 +49,10 @@ public:
   // taken as given: a caller that lights both sides turns it toward the eye.
   Vec3 Shade(const SurfaceColours& surface, Vec3 normal, Vec3 towardEye) const;
 
-  // The colour of a point: facing the eye and lit from it alone, by a white
-  // light of strength kEyeLight, with the scene's ambient light. A point has
-  // no direction of its own for the scene's lights to fall on.
+  // The colour of a point without a normal: facing the eye and lit from it
+  // alone, by a white light of strength kEyeLight, with the scene's ambient
+  // light. Such a point has no direction of its own for the scene's lights
+  // to fall on; one with a normal is lit by Shade.
   static constexpr float kEyeLight = 0.85f;
   Vec3 ShadePoint(const SurfaceColours& surface) const;
 

@@ -8,7 +8,10 @@
 // those samples, and blend. Faces are taken in their own order, so a
 // thread's memory reads run through the scene front to back, and the
 // visibility buffer makes the outcome independent of which thread drew
-// what. Point clouds go the same way, with vertices in place of faces.
+// what. Point clouds go the same way, with vertices in place of faces,
+// save that their points are projected as they are drawn: the projection
+// pass takes an even sample of them, whose spacing on the image sizes the
+// discs and tells how densely each part of the image is covered.
 #include "SceneRenderer.h"
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "CornerNormalPasses.h"
 #include "CornerNormals.h"
 #include "Lighting.h"
+#include "PointSpacing.h"
 #include "PolygonSplit.h"
 #include "ScreenVertex.h"
 #include "VisibilityBuffer.h"
@@ -45,15 +49,46 @@ constexpr std::int32_t kRowChunk = 16;
 // colour are kept from when it was drawn, so no sample costs more than a
 // few corners.
 constexpr std::int32_t kCornersAtPixel = kBlendedCorners;
-// Points are discs of this fraction of the image's smaller side in radius,
-// at most so large that all of them together would cover the image this
-// many times, and never so small that they miss every sample.
-constexpr float kPointRadius = 1.0f / 256;
-constexpr float kPointCover = 8;
+// Points are discs kSpacingRadius times the typical spacing of neighbouring
+// points on the image in radius (PointSpacing), so that a dense scan closes
+// into a surface, even where its points lie at random. The radius is kept
+// between a least one that leaves every point clearly visible,
+// kLeastPointPixels pixels (for a cloud of kFewPoints points or fewer, a
+// 128th of the image's smaller side), and a largest one, a 96th of that
+// side. All discs together never cover the image more than kPointCover
+// times, which wins over the least radius (a cloud so dense is a surface
+// at any radius); and no disc is so small that it misses every sample.
+constexpr double kSpacingRadius = 2.5;
+constexpr float kLeastPointPixels = 2;
+constexpr std::uint64_t kFewPoints = 500;
+constexpr float kFewPointsSide = 1.0f / 128, kLargestPointSide = 1.0f / 96;
+constexpr double kPointCover = 32;
+// Discs a sample is under, on average, where the points lie densest: from
+// a cloud denser than that, an even share of the points is drawn. A surface
+// of discs this deep is closed even where its points lie at random.
+constexpr double kMostLayers = 24;
 constexpr float kLeastPointRadius = 0.75f;  // samples
+// The spacing is estimated from about this many points, evenly taken
+// (every n-th); the drawing projects every point again as it draws it.
+constexpr std::uint64_t kSpacingSample = 1 << 18;
+// Projected points taken together to tell which of the points between them
+// a dense cloud draws (see Kept).
+constexpr std::size_t kSampleRun = 4;
+constexpr std::uint32_t kOffGrid = UINT32_MAX;
 
 std::int32_t RoundToInt(float v) {
   return v >= 0 ? std::int32_t(v + 0.5f) : -std::int32_t(0.5f - v);
+}
+
+// A well-mixed 32-bit number of an item's: whether a dense cloud draws it.
+std::uint32_t Mix(std::uint32_t v) {
+  v = (v ^ 0x5BD1E995u) * 0x9E3779B1u;
+  v ^= v >> 16;
+  v *= 0x85EBCA6Bu;
+  v ^= v >> 13;
+  v *= 0xC2B2AE35u;
+  v ^= v >> 16;
+  return v;
 }
 
 std::uint8_t ToByte(float c) {
@@ -88,12 +123,18 @@ struct ObjectWork {
   std::int32_t vertexCount, items;
   bool pointCloud;
   std::uint32_t firstItem;
-  WorkArray<ScreenVertex> screen;     // per vertex
+  WorkArray<ScreenVertex> screen;     // per vertex; a point cloud's are projected as they are drawn
   const pVector3* normals = nullptr;  // the object's own, one per vertex; null when it has none or flat
   const pColour* colours = nullptr;   // one per vertex; null when it has none
   std::unique_ptr<CornerNormals> corners;  // made when neither flat nor the object's own normals
   Vec3 centre;                         // the fit's centre in the coordinates of `points`
   const pColour* faceColours = nullptr;  // one per face, drawn flat; null when it has none
+  const float* opacity = nullptr;        // a point cloud's, one per vertex, 0 to 1; null: opaque
+  bool unlit = false;                    // points drawn in their colours as they are (a splat capture's)
+  // A point cloud's: the cell each point projected for the spacing landed
+  // in (kOffGrid: none), and per run of kSampleRun of them, the largest
+  // share of points any of their cells draws.
+  std::vector<std::uint32_t> sampleCells, runShares;
 };
 
 // A run of one object's vertices or items that one thread takes at a time.
@@ -169,7 +210,7 @@ public:
         allowance(kMaxOverdraw * std::int64_t(gridWidth) * std::int64_t(gridHeight)) {
     // Numbers fit 32 bits; the items of objects past that are not drawn
     // (no scene this side of a hundred gigabytes comes near it).
-    std::uint64_t numbered = 0, points = 0;
+    std::uint64_t numbered = 0;
     for (std::int32_t i = 0; i < scene.objects.CountItems(); ++i) {
       const pObject* object = scene.objects[i];
       if (!object || !object->vertices || object->vertices->CountItems() == 0) continue;
@@ -183,12 +224,16 @@ public:
                       items,
                       pointCloud,
                       std::uint32_t(numbered),
-                      WorkArray<ScreenVertex>(std::size_t(vertexCount)),
+                      WorkArray<ScreenVertex>(pointCloud ? 0 : std::size_t(vertexCount)),
                       nullptr,
                       nullptr,
                       nullptr,
                       Vec3(),
-                      nullptr};
+                      nullptr,
+                      nullptr,
+                      false,
+                      {},
+                      {}};
       if (object->colours && object->colours->CountItems() >= vertexCount)
         work.colours = object->colours->GetItems();
       work.centre = fit.centre;
@@ -196,15 +241,27 @@ public:
         work.points = extras->localPoints.data();
         work.centre = extras->localCentre;
       }
-      if (extras && extras->FaceColours(*object)) work.faceColours = extras->faceColours.data();
-      if (!pointCloud && !settings.flat) {
-        if (object->normals && object->normals->CountItems() >= vertexCount)
+      // Colours chosen for the points (--colour-by) take the place of the
+      // object's and of its faces'.
+      if (extras && extras->PointColours(*object))
+        work.colours = extras->pointColours.data();
+      else if (extras && extras->FaceColours(*object))
+        work.faceColours = extras->faceColours.data();
+      if (pointCloud && extras && extras->PointOpacity(*object)) {
+        work.opacity = extras->pointOpacity.data();
+        work.unlit = true;
+      }
+      const bool ownNormals = object->normals && object->normals->CountItems() >= vertexCount;
+      if (pointCloud) {
+        if (ownNormals && !work.unlit) work.normals = object->normals->GetItems();
+      } else if (!settings.flat) {
+        if (ownNormals)
           work.normals = object->normals->GetItems();
         else
           work.corners.reset(new CornerNormals(items, vertexCount));
       }
       numbered += std::uint64_t(items);
-      if (pointCloud) points += std::uint64_t(items);
+      if (pointCloud) pointCount += std::uint64_t(items);
       objects.push_back(std::move(work));
     }
     for (ObjectWork& o : objects) {
@@ -213,11 +270,16 @@ public:
     }
     pointMaterial = scene.materials.CountItems() > 0 && scene.materials[0] ? scene.materials[0]
                                                                            : &Lighting::FallbackMaterial();
-    const double gridArea = double(gridWidth) * double(gridHeight);
-    pointRadius = float(std::min(gridWidth, gridHeight)) * kPointRadius;
-    if (points > 0)
-      pointRadius = std::min(pointRadius, float(std::sqrt(kPointCover * gridArea / (M_PI * double(points)))));
-    pointRadius = std::max(pointRadius, kLeastPointRadius);
+    if (pointCount > 0) {
+      spacing.reset(new PointSpacing(gridWidth, gridHeight));
+      spacingStride = std::int32_t(std::max<std::uint64_t>(1, pointCount / kSpacingSample));
+      for (ObjectWork& o : objects)
+        if (o.pointCloud) {
+          const std::size_t sampled = (std::size_t(o.vertexCount) + spacingStride - 1) / spacingStride;
+          o.sampleCells.resize(sampled);
+          sampledPoints += sampled;
+        }
+    }
   }
 
   Image Render(RenderReport* report) {
@@ -238,6 +300,7 @@ public:
     RenderReport times;
     ForChunks(gridRowChunks, [&](const Chunk& c, Scratch&) { visible.Clear(c.from, c.to); });
     ForChunks(vertexChunks, [&](const Chunk& c, Scratch&) { Project(*c.object, c.from, c.to); });
+    SizePoints();
     times.projectMs = since(start);
     MakeCornerNormals();
     times.normalsMs = since(start);
@@ -273,6 +336,7 @@ private:
     std::vector<Vec3> row;
     std::vector<KeptSurface> kept;
     std::vector<FanChunk> fans;  // large fans left for all threads
+    std::vector<std::int32_t> picked;              // points of a cloud to draw
     std::int64_t work = 0, charge = 0, drawn = 0;  // not yet added to the shared counts
   };
 
@@ -322,16 +386,126 @@ private:
     });
   }
 
-  void Project(ObjectWork& o, std::int32_t from, std::int32_t to) const {
-    for (std::int32_t i = from; i < to; ++i) {
-      float px, py, nearness;
-      if (camera.Project(fit(o.points[i], o.centre), px, py, nearness) && std::fabs(px) <= guard &&
-          std::fabs(py) <= guard)
-        o.screen[i] = ScreenVertex{RoundToInt(px * ScreenVertex::kSubpixel),
-                                   RoundToInt(py * ScreenVertex::kSubpixel), nearness};
-      else
-        o.screen[i] = ScreenVertex{0, 0, 0};
+  // Where a vertex lands on the grid; false for one that cannot be drawn.
+  bool ProjectVertex(const ObjectWork& o, std::int32_t i, ScreenVertex& v) const {
+    float px, py, nearness;
+    if (!camera.Project(Placed(o, i), px, py, nearness) || !(std::fabs(px) <= guard) ||
+        !(std::fabs(py) <= guard))
+      return false;
+    v = ScreenVertex{RoundToInt(px * ScreenVertex::kSubpixel), RoundToInt(py * ScreenVertex::kSubpixel),
+                     nearness};
+    return true;
+  }
+
+  // Projects the vertices of faces. Of a point cloud, whose points are
+  // projected as they are drawn, every spacingStride-th is projected here
+  // and marked for the estimate of their spacing, when it lands on the grid.
+  void Project(ObjectWork& o, std::int32_t from, std::int32_t to) {
+    if (!o.pointCloud) {
+      for (std::int32_t i = from; i < to; ++i)
+        if (!ProjectVertex(o, i, o.screen[i])) o.screen[i] = ScreenVertex{0, 0, 0};
+      return;
     }
+    std::int64_t onGrid = 0;
+    const std::int64_t first = (std::int64_t(from) + spacingStride - 1) / spacingStride * spacingStride;
+    for (std::int64_t i = first; i < to; i += spacingStride) {
+      std::uint32_t& cell = o.sampleCells[std::size_t(i / spacingStride)];
+      cell = kOffGrid;
+      ScreenVertex v;
+      if (!ProjectVertex(o, std::int32_t(i), v)) continue;
+      const std::int32_t x = v.x >> ScreenVertex::kSubpixelBits, y = v.y >> ScreenVertex::kSubpixelBits;
+      if (x < 0 || x >= gridWidth || y < 0 || y >= gridHeight) continue;
+      spacing->Mark(x, y);
+      cell = std::uint32_t(spacing->Cell(x, y));
+      ++onGrid;
+    }
+    if (onGrid) marked.fetch_add(onGrid, std::memory_order_relaxed);
+  }
+
+  // Sizes the points' discs once they are projected: their radius, and how
+  // many overlap on average.
+  void SizePoints() {
+    if (!spacing) return;
+    const float side = float(std::min(width, height)), perPixel = float(samples);
+    float least = kLeastPointPixels * perPixel;
+    if (pointCount <= kFewPoints) least = std::max(least, side * kFewPointsSide * perPixel);
+    const float largest = std::max(least, side * kLargestPointSide * perPixel);
+    // The marked points stand for all: the cloud's spacing is theirs over
+    // the square root of how many each stands for.
+    const double represented = sampledPoints > 0 ? double(pointCount) / double(sampledPoints) : 1;
+    const double apart =
+        spacing->Spacing(marked.load(), 2 * largest / kSpacingRadius * std::sqrt(represented)) /
+        std::sqrt(represented);
+    double radius = std::min(std::max(float(kSpacingRadius * apart), least), largest);
+
+    // Where the discs would pile up deeper than kMostLayers, each cell of
+    // the image draws an even share of its points, enough for that depth.
+    const std::size_t cells = spacing->Cells();
+    cellShare.assign(cells, VisibilityBuffer::kWholeDisc);
+    cellLayers.assign(cells, 1);
+    const double cellArea = double(PointSpacing::kCellSide) * PointSpacing::kCellSide;
+    double onGrid = 0, drawnPoints = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+      const double points = double(spacing->Count(c)) * represented;
+      const double layers = M_PI * radius * radius * points / cellArea;
+      const double share = layers > kMostLayers ? kMostLayers / layers : 1;
+      if (share < 1) cellShare[c] = std::uint32_t(share * 4294967296.0);
+      cellLayers[c] = float(std::max(1.0, std::min(layers, kMostLayers)));
+      onGrid += points;
+      drawnPoints += points * share;
+    }
+    drawnPoints += std::max(0.0, double(pointCount) - onGrid);
+    // However the points lie, their discs together cover the image at most
+    // kPointCover times.
+    const double gridArea = double(gridWidth) * double(gridHeight);
+    const double most = std::sqrt(kPointCover * gridArea / (M_PI * std::max(1.0, drawnPoints)));
+    if (radius > most) {
+      for (float& layers : cellLayers)
+        layers = float(std::max(1.0, layers * (most / radius) * (most / radius)));
+      radius = most;
+    }
+    pointRadius = std::max(float(radius), kLeastPointRadius);
+
+    for (ObjectWork& o : objects) {
+      if (!o.pointCloud) continue;
+      o.runShares.assign((o.sampleCells.size() + kSampleRun - 1) / kSampleRun, 0);
+      for (std::size_t k = 0; k < o.sampleCells.size(); ++k) {
+        const std::uint32_t cell = o.sampleCells[k];
+        std::uint32_t& run = o.runShares[k / kSampleRun];
+        run = std::max(run, cell == kOffGrid ? VisibilityBuffer::kWholeDisc : cellShare[cell]);
+      }
+      o.sampleCells = std::vector<std::uint32_t>();
+    }
+  }
+
+  // Whether a projected point is drawn: whether its cell draws it (see
+  // DrawPoints for what comes before), and how many discs that cell has
+  // over a sample. Off the grid, its run has decided alone.
+  bool Kept(const ScreenVertex& v, std::uint32_t item, float& layers) const {
+    layers = 1;
+    const std::int32_t x = v.x >> ScreenVertex::kSubpixelBits, y = v.y >> ScreenVertex::kSubpixelBits;
+    if (x < 0 || x >= gridWidth || y < 0 || y >= gridHeight) return true;
+    const std::size_t cell = spacing->Cell(x, y);
+    layers = cellLayers[cell];
+    return cellShare[cell] == VisibilityBuffer::kWholeDisc || Mix(item) < cellShare[cell];
+  }
+
+  // A vertex where the camera sees it: fitted into the unit sphere and
+  // turned so that the chosen axis points up. The lights stay where they
+  // are, so a model is lit the same whichever axis it was made up along.
+  Vec3 Placed(const ObjectWork& o, std::int32_t vertex) const {
+    return TurnUpright(settings.up, fit(o.points[vertex], o.centre));
+  }
+
+  // Of every 2^32 samples a point's disc covers, how many it draws, where
+  // a sample is under `layers` discs: drawn each with this share, together
+  // they let through what lies behind as a single layer of this opacity
+  // would.
+  static std::uint32_t Share(float opacity, float layers) {
+    if (!(opacity > 0)) return 0;
+    if (opacity >= 1) return VisibilityBuffer::kWholeDisc;
+    const double share = 1 - std::pow(1 - double(opacity), 1 / double(layers));
+    return std::uint32_t(std::min(share * 4294967296.0, 4294967294.0));
   }
 
   // Whether lighting blends normals across the face: those of more corners
@@ -362,18 +536,53 @@ private:
   void Draw(const ObjectWork& o, std::int32_t from, std::int32_t to, VisibilityBuffer& visible,
             Scratch& scratch) {
     if (stopped.load(std::memory_order_relaxed)) return;
+    if (o.pointCloud) {
+      DrawPoints(o, from, to, visible, scratch);
+      return;
+    }
     for (std::int32_t i = from; i < to; ++i) {
-      const std::uint32_t item = o.firstItem + std::uint32_t(i);
-      if (o.pointCloud) {
-        if (!(o.screen[i].nearness > 0)) continue;
-        ++scratch.drawn;
-        if (!Charge(visible.DrawDisc(o.screen[i], pointRadius, item), kFreeWork, scratch)) break;
-      } else {
-        const pFace* face = o.object->faces[i];
-        if (!face || !Drawable(o, *face)) continue;
-        ++scratch.drawn;
-        if (!DrawFace(o, *face, item, visible, scratch)) break;
+      const pFace* face = o.object->faces[i];
+      if (!face || !Drawable(o, *face)) continue;
+      ++scratch.drawn;
+      if (!DrawFace(o, *face, o.firstItem + std::uint32_t(i), visible, scratch)) break;
+    }
+    Settle(scratch);
+  }
+
+  // Draws the points [from, to) of a cloud. Those a dense cloud passes by
+  // are picked out first, without reading them; the others are read ahead
+  // of their drawing, as they lie scattered through memory.
+  void DrawPoints(const ObjectWork& o, std::int32_t from, std::int32_t to, VisibilityBuffer& visible,
+                  Scratch& scratch) {
+    std::vector<std::int32_t>& picked = scratch.picked;
+    picked.clear();
+    // Before a point is read: whether any cell its run's projected points
+    // landed in draws it. Points in order lie near each other, so of a
+    // dense scan most are passed by unread.
+    const std::int64_t runLength = std::int64_t(spacingStride) * std::int64_t(kSampleRun);
+    for (std::int64_t start = from; start < to;) {
+      const std::int64_t run = start / runLength, end = std::min<std::int64_t>(to, (run + 1) * runLength);
+      const std::uint32_t share = o.runShares[std::size_t(run)];
+      if (share == VisibilityBuffer::kWholeDisc) {
+        for (std::int64_t i = start; i < end; ++i) picked.push_back(std::int32_t(i));
+      } else if (share > 0) {
+        for (std::int64_t i = start; i < end; ++i)
+          if (Mix(o.firstItem + std::uint32_t(i)) < share) picked.push_back(std::int32_t(i));
       }
+      start = end;
+    }
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+      if (k + kAhead < picked.size()) __builtin_prefetch(o.points + picked[k + kAhead]);
+      const std::int32_t i = picked[k];
+      const std::uint32_t item = o.firstItem + std::uint32_t(i);
+      ScreenVertex v;
+      float layers;
+      if (!ProjectVertex(o, i, v) || !Kept(v, item, layers)) continue;
+      ++scratch.drawn;
+      const std::uint32_t share = o.opacity ? Share(o.opacity[i], layers) : VisibilityBuffer::kWholeDisc;
+      if (share == 0) continue;
+      if (!Charge(visible.DrawDisc(v, pointRadius, item, share), kFreeWork, scratch)) break;
     }
     Settle(scratch);
   }
@@ -390,7 +599,7 @@ private:
 
   // The fitted corners of a face, by their number in it.
   auto CornersOf(const ObjectWork& o, const std::int32_t* index) const {
-    return [this, &o, index](std::int32_t k) { return fit(o.points[index[k]], o.centre); };
+    return [this, &o, index](std::int32_t k) { return Placed(o, index[k]); };
   }
 
   // Draws a drawable face, charging its work as it goes; false once the
@@ -547,6 +756,11 @@ private:
       s.normal = Vec3();
       const std::int32_t vertex = std::int32_t(p.item - o.firstItem);
       s.keptColour = o.colours ? ColourAt(o.colours, vertex) : Vec3();
+      if (o.normals) {
+        const pVector3& n = o.normals[vertex];
+        Vec3 normal(n.x, n.y, n.z);
+        if (Normalise(normal)) s.normal = TurnUpright(settings.up, normal);
+      }
       return;
     }
     const pFace& face = *p.face;
@@ -568,7 +782,8 @@ private:
       if (o.normals) {
         const pVector3& n = o.normals[index[k]];
         s.cornerNormals[k] = Vec3(n.x, n.y, n.z);
-        if (!Normalise(s.cornerNormals[k])) s.cornerNormals[k] = Vec3();
+        s.cornerNormals[k] =
+            Normalise(s.cornerNormals[k]) ? TurnUpright(settings.up, s.cornerNormals[k]) : Vec3();
       } else if (o.corners) {
         s.cornerNormals[k] = o.corners->At(f, k);
       }
@@ -622,9 +837,16 @@ private:
   Vec3 Shade(const Surface& s, float sx, float sy) const {
     const Vec3 towardEye = camera.TowardEye(sx, sy);
     SurfaceColours colours(*s.material);
-    if ((s.object->colours && s.corners == 0) || (s.face && s.object->faceColours)) colours.UseColour(s.keptColour);
-    if (!s.face) return lighting.ShadePoint(colours);
+    if ((s.object->colours && s.corners == 0) || (s.face && s.object->faceColours))
+      colours.UseColour(s.keptColour);
     Vec3 normal = s.normal;
+    if (!s.face) {
+      if (s.object->unlit) return colours.diffuse;
+      // Without a normal of its own, a point faces the eye; with one, it is
+      // lit on whichever side the eye sees, as faces are.
+      if (normal.x == 0 && normal.y == 0 && normal.z == 0) return lighting.ShadePoint(colours);
+      return lighting.Shade(colours, Dot(normal, towardEye) < 0 ? -normal : normal, towardEye);
+    }
     // A face without area has no normal: it is lit as facing the eye.
     if (normal.x == 0 && normal.y == 0 && normal.z == 0) return lighting.Shade(colours, towardEye, towardEye);
 
@@ -657,11 +879,20 @@ private:
   const Camera camera;  // onto the grid of samples
   const Lighting lighting;
   const Fit fit;
-  float pointRadius;  // in samples
+  float pointRadius = kLeastPointRadius;  // in samples, once the vertices are projected
+  // Per cell of the spacing's grid: of every 2^32 points, how many are
+  // drawn, and how many discs lie over a sample.
+  std::vector<std::uint32_t> cellShare;
+  std::vector<float> cellLayers;
   const float guard;
   const std::int64_t allowance;  // work beyond the free shares
   std::atomic<std::int64_t> charged{0}, done{0}, drawn{0};
   std::atomic<bool> stopped{false};
+  std::uint64_t pointCount = 0;           // the point clouds' points
+  std::unique_ptr<PointSpacing> spacing;  // null without point clouds
+  std::int32_t spacingStride = 1;         // of the points, those projected for the estimate
+  std::uint64_t sampledPoints = 0;        // how many that is
+  std::atomic<std::int64_t> marked{0};    // of those, the ones that landed on the grid
   const pMaterial* pointMaterial;
   std::vector<ObjectWork> objects;              // in numbering order
   std::vector<Chunk> vertexChunks, itemChunks;  // in object order

@@ -70,8 +70,9 @@ struct RenderReport {
   // that completes takes the same work on any number of threads.
   std::int64_t work = 0;
   // The faces and points drawn: those with vertices the object has and the
-  // camera can project. 0 when the scene had nothing to draw and the image
-  // is the scene colour alone.
+  // camera can project (of a dense point cloud, the share of its points it
+  // draws). 0 when the scene had nothing to draw and the image is the scene
+  // colour alone.
   std::int64_t drawn = 0;
   // Wall-clock milliseconds of the passes: projecting the vertices, making
   // the corners' normals, drawing the faces into the depth buffer, and
@@ -91,10 +92,21 @@ struct RenderReport {
 // the place of the material's diffuse colour, blended across each face.
 // Faces of more than three vertices are split (PolygonSplit); those of more
 // than eight are lit with one normal and the mean of their colours. An
-// object without faces is drawn as a point cloud: discs lit from the eye,
-// about a 256th of the image's smaller side in radius (smaller when so many
-// points would cover the image more than 8 times), in their colours or the
-// scene's first material. Faces with fewer than three vertices, an index
+// object without faces is drawn as a point cloud of depth-tested discs, in
+// their colours or the scene's first material: lit by the object's normals
+// where it has one per vertex (both sides, as faces are), else from the
+// eye. The discs' radius follows the typical spacing of neighbouring points
+// on the image (PointSpacing), so that a dense cloud reads as a closed
+// surface and a sparse one as clear dots, at least 2 pixels (for a cloud of
+// a few hundred points or fewer, a 128th of the smaller side) and at most a
+// 96th of the smaller side. Where the discs would lie more than 24 deep, an
+// even share of the points there is drawn (chosen by a hash of each point's
+// number, the same on any number of threads), enough for a closed surface:
+// a cloud of millions of points costs little more than reading them. The
+// discs are smaller only when, even so, they would together cover the image
+// more than 32 times. `up` turns the model, its points and
+// normals, so that that axis points up in the image; the camera and the
+// lights stay where they are. Faces with fewer than three vertices, an index
 // the object has no vertex for, or a vertex that cannot be projected are
 // left out. A prepared scene is drawn through its fit into the unit sphere;
 // any other as its coordinates stand. Colour components map to bytes
@@ -111,7 +123,16 @@ struct RenderReport {
 // (std::bad_alloc) is thrown here once all threads have stopped.
 //
 // `extras`, when given, draws its object from its local points (a file's
-// doubles about a centre taken in double) and, where the object has no
-// colour per vertex, each face flat in its own colour (see DrawExtras).
+// doubles about a centre taken in double); in its point colours, where it
+// has them, in place of the object's colours and its faces'; where it has
+// neither those nor a colour per vertex of the object, each face flat in its
+// own colour (see DrawExtras). A point cloud with point opacities (a
+// Gaussian-splatting capture) is drawn unlit, each point in its colour as it
+// is, and weighted by its opacity: its disc covers a share of the samples
+// under it, chosen by a hash of the point and the sample, so that what lies
+// behind shows through the rest. The share is made from how many discs
+// lie over a sample in that part of the image, so that the points together
+// cover what is behind them as one layer of their opacity would; a point of
+// opacity 0 is not drawn.
 Image RenderScene(const pScene& scene, const RenderSettings& settings, RenderReport* report = nullptr,
                   const DrawExtras* extras = nullptr);

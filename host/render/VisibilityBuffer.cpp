@@ -38,6 +38,18 @@ struct Edge {
   }
 };
 
+// A well-mixed 32-bit number for a pixel of an item: its bits do not follow
+// the item or the pixel's neighbours.
+std::uint32_t PixelHash(std::uint32_t item, std::int32_t x, std::int32_t y) {
+  std::uint32_t h = item * 0x9E3779B1u ^ std::uint32_t(x) * 0x85EBCA77u ^ std::uint32_t(y) * 0xC2B2AE3Du;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+
 }  // namespace
 
 VisibilityBuffer::VisibilityBuffer(std::int32_t imageWidth, std::int32_t imageHeight)
@@ -111,21 +123,29 @@ bool VisibilityBuffer::Span(std::int64_t value, std::int64_t step, std::int64_t&
   return from <= to;
 }
 
-std::int64_t VisibilityBuffer::DrawDisc(ScreenVertex point, float radius, std::uint32_t item) {
-  const float px = float(point.x) / kSub, py = float(point.y) / kSub;
-  // Pixel centres sit at half-pixel offsets: rows whose centre is within
-  // the radius of the point's row.
-  const std::int32_t y0 = std::max(0, std::int32_t(std::ceil(py - radius - 0.5f))),
-                     y1 = std::min(height - 1, std::int32_t(std::floor(py + radius - 0.5f)));
+std::int64_t VisibilityBuffer::DrawDisc(ScreenVertex point, float radius, std::uint32_t item,
+                                        std::uint32_t share) {
+  // In fixed point, as the point is: the rows whose centre is within the
+  // radius of the point, and in each the pixels whose centre is.
+  const std::int32_t r = std::int32_t(radius * kSub);
+  const std::int64_t r2 = std::int64_t(r) * r;
+  const std::int32_t y0 = std::max(0, ScreenVertex::PixelFrom(point.y - r)),
+                     y1 = std::min(height - 1, ScreenVertex::PixelUpTo(point.y + r));
   const std::uint64_t word = Word(point.nearness, item);
   std::int64_t work = 1;
   for (std::int32_t y = y0; y <= y1; ++y) {
-    const float dy = float(y) + 0.5f - py, half = std::sqrt(std::max(0.0f, radius * radius - dy * dy));
-    const std::int32_t x0 = std::max(0, std::int32_t(std::ceil(px - half - 0.5f))),
-                       x1 = std::min(width - 1, std::int32_t(std::floor(px + half - 0.5f)));
+    const std::int64_t dy = std::int64_t(y) * kSub + kHalf - point.y;
+    const std::int32_t half = std::int32_t(std::sqrt(float(r2 - dy * dy)));
+    const std::int32_t x0 = std::max(0, ScreenVertex::PixelFrom(point.x - half)),
+                       x1 = std::min(width - 1, ScreenVertex::PixelUpTo(point.x + half));
     work += 1 + std::max(0, x1 - x0 + 1);
     std::uint64_t* row = words.Data() + std::size_t(y) * std::size_t(width);
-    for (std::int32_t x = x0; x <= x1; ++x) Keep(row + x, word);
+    if (share == kWholeDisc) {
+      for (std::int32_t x = x0; x <= x1; ++x) Keep(row + x, word);
+    } else {
+      for (std::int32_t x = x0; x <= x1; ++x)
+        if (PixelHash(item, x, y) < share) Keep(row + x, word);
+    }
   }
   return work;
 }

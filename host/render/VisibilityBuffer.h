@@ -28,8 +28,16 @@ public:
 
   // Draws the pixels whose centres lie within `radius` pixels of the point,
   // all at the point's nearness; returns the work it took, as DrawTriangle
-  // does (a unit for the disc, one per row and one per pixel).
-  std::int64_t DrawDisc(ScreenVertex point, float radius, std::uint32_t item);
+  // does (a unit for the disc, one per row and one per pixel). With `share`
+  // below kWholeDisc, only about share / 2^32 of those pixels are drawn,
+  // each chosen by a hash of the item and the pixel: a point of that
+  // opacity lets the rest show what lies behind it, so that the mean of a
+  // few pixels blends it over what is there in the proportion of its
+  // opacity (screen-door transparency). Which pixels depends on nothing
+  // else, so the outcome is the same on any number of threads.
+  static constexpr std::uint32_t kWholeDisc = UINT32_MAX;
+  std::int64_t DrawDisc(ScreenVertex point, float radius, std::uint32_t item,
+                        std::uint32_t share = kWholeDisc);
 
   const std::uint64_t* Row(std::int32_t y) const {
     return words.Data() + std::size_t(y) * std::size_t(width);

@@ -1,10 +1,12 @@
 // Tests - ostrel --png: the scene drawn into a PNG file, read back by the test, and the command lines it
 // refuses.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "RunOstrel.h"
 #include "SampleEcho.h"
@@ -110,9 +112,10 @@ TEST(OstrelPng, BadCommandLinesAreUsageErrors) {
 }
 
 // The pixels of the image drawn with these options besides --png.
-PngImage DrawWith(const std::vector<std::string>& options, const std::string& model) {
+PngImage DrawWith(const std::vector<std::string>& options, const std::string& model,
+                  const std::string& size = "64x64") {
   ScratchDir dir;
-  std::vector<std::string> args = {"-q", "--png", dir.Path("out.png"), "--size", "64x64"};
+  std::vector<std::string> args = {"-q", "--png", dir.Path("out.png"), "--size", size};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(model);
   OstrelRun run = RunOstrel(args);
@@ -150,6 +153,98 @@ TEST(OstrelPng, ViewFlatAndWindingChangeTheImage) {
   EXPECT_GT(redMiddle[0], 2 * redMiddle[2]);
   // A cube's faces are flat whichever way it is shaded.
   EXPECT_EQ(flat.At(32, 32), middle);
+}
+
+// A point cloud of float x y z and the named float properties, one row of
+// values per point.
+std::string PointCloud(const std::vector<std::string>& properties,
+                       const std::vector<std::vector<float>>& rows) {
+  PlyWriter ply(PlyEncoding::LittleEndian);
+  ply.Declare("element vertex " + std::to_string(rows.size()));
+  for (const char* axis : {"x", "y", "z"}) ply.Declare(std::string("property float ") + axis);
+  for (const std::string& name : properties) ply.Declare("property float " + name);
+  for (const std::vector<float>& row : rows)
+    for (float value : row) ply.Put("float", value);
+  return ply.Bytes();
+}
+
+TEST(OstrelPng, UpTurnsAZUpScanUpright) {
+  // A lopsided cap of points, written y-up and z-up (y becomes z, z
+  // becomes -y): with --up z the second draws as the first.
+  std::vector<std::vector<float>> yUp, zUp;
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 30; ++j) {
+      const float x = i / 15.0f - 1, z = j / 15.0f - 1 + 0.02f * i, y = 1 - 0.3f * (x * x + z * z);
+      yUp.push_back({x, y, z});
+      zUp.push_back({x, -z, y});
+    }
+  ScratchDir dir;
+  const std::string upright = dir.Write("y.ply", PointCloud({}, yUp)),
+                    lying = dir.Write("z.ply", PointCloud({}, zUp));
+  const PngImage expected = DrawWith({}, upright);
+  ASSERT_TRUE(expected.read);
+  EXPECT_NE(DrawWith({}, lying).rgb, expected.rgb);
+  EXPECT_EQ(DrawWith({"--up", "z"}, lying).rgb, expected.rgb);
+}
+
+TEST(OstrelPng, ColourByGivesViridisFromTheLowestValuesToTheHighest) {
+  // A strip of points seen head-on, its property `ramp` growing from left
+  // to right: dark purple at the left end, yellow at the right.
+  std::vector<std::vector<float>> rows;
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 20; ++j) rows.push_back({i / 50.0f - 1, j / 50.0f, 0, float(i)});
+  ScratchDir dir;
+  const PngImage image = DrawWith({"--view", "0,0", "--colour-by", "ramp"},
+                                  dir.Write("ramp.ply", PointCloud({"ramp"}, rows)), "128x128");
+  ASSERT_TRUE(image.read);
+  std::vector<std::vector<int>> row;
+  for (std::uint32_t x = 0; x < image.width; ++x)
+    if (image.At(x, 64) != kSceneColour) row.push_back(image.At(x, 64));
+  ASSERT_GT(row.size(), 80u);
+  const std::vector<int> low = row[2], high = row[row.size() - 3];
+  EXPECT_GT(low[2], low[1] + 40) << ::testing::PrintToString(low);
+  EXPECT_GT(low[0], low[1] + 30) << ::testing::PrintToString(low);
+  EXPECT_GT(high[0], high[2] + 100) << ::testing::PrintToString(high);
+  EXPECT_GT(high[1], high[2] + 100) << ::testing::PrintToString(high);
+}
+
+TEST(OstrelPng, ASplatCaptureShowsItsColours) {
+  // Three spheres of splats in red, green and blue, in a haze of nearly
+  // transparent white ones, laid out as the Gaussian-splatting tools write
+  // them (base colour as f_dc, opacity as a logit).
+  const std::vector<std::string> properties = {"f_dc_0",  "f_dc_1", "f_dc_2", "opacity", "scale_0", "scale_1",
+                                               "scale_2", "rot_0",  "rot_1",  "rot_2",   "rot_3"};
+  const float dc = (1 - 0.5f) / 0.28209479f;  // f_dc of a full component; -dc is none
+  std::mt19937 random(3);
+  std::normal_distribution<float> gauss;
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  std::vector<std::vector<float>> rows;
+  for (int sphere = 0; sphere < 3; ++sphere)
+    for (int s = 0; s < 1500; ++s) {
+      float p[3] = {gauss(random), gauss(random), gauss(random)};
+      const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) / 0.5f;
+      std::vector<float> row = {p[0] / length + 1.2f * (sphere - 1), p[1] / length, p[2] / length};
+      for (int c = 0; c < 3; ++c) row.push_back(c == sphere ? dc : -dc);
+      for (float v : {4.0f, -4.0f, -4.0f, -4.0f, 1.0f, 0.0f, 0.0f, 0.0f}) row.push_back(v);
+      rows.push_back(row);
+    }
+  for (int s = 0; s < 3000; ++s) {
+    std::vector<float> row = {2 * uniform(random), uniform(random), uniform(random), dc, dc, dc};
+    for (float v : {-6.0f, -4.0f, -4.0f, -4.0f, 1.0f, 0.0f, 0.0f, 0.0f}) row.push_back(v);
+    rows.push_back(row);
+  }
+  ScratchDir dir;
+  const PngImage image = DrawWith({}, dir.Write("splats.ply", PointCloud(properties, rows)), "256x256");
+  ASSERT_TRUE(image.read);
+  int dominant[3] = {0, 0, 0}, white = 0;
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::vector<int> c = image.At(x, y);
+      for (int k = 0; k < 3; ++k) dominant[k] += c[k] > c[(k + 1) % 3] + 120 && c[k] > c[(k + 2) % 3] + 120;
+      white += c[0] > 200 && c[1] > 200 && c[2] > 200;
+    }
+  for (int k = 0; k < 3; ++k) EXPECT_GT(dominant[k], 1000) << "channel " << k;
+  EXPECT_LT(white, 256 * 256 / 100);
 }
 
 TEST(OstrelPng, NothingToDrawStillWritesTheImageAndSaysSo) {

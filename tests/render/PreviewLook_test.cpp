@@ -256,18 +256,27 @@ TEST(PreviewLook, PointsAreDiscsInTheirColours) {
   EXPECT_GT(third[2], third[0] + 60);
 }
 
-TEST(PreviewLook, ManyPointsShrinkSoTheirDrawingIsNeverStopped) {
-  // A million points in a small square: each disc as large as four would
-  // have covers the image hundreds of times over.
+TEST(PreviewLook, ManyPointsAreThinnedSoTheirDrawingIsNeverStopped) {
+  // A million points in a small square: all their discs, at least 2 pixels
+  // in radius, would cover the image hundreds of times over. An even share
+  // of them is drawn, enough to cover the square.
   TestScene scene;
   const ViewPlane view;
   for (int i = 0; i < 1000; ++i)
     for (int j = 0; j < 1000; ++j) AddPoint(scene, view.At(i / 1000.0f, j / 1000.0f));
   scene.Prepare();
   RenderReport report;
-  Draw(scene.Scene(), 512, 512, 0, &report);
+  const Image image = Draw(scene.Scene(), 512, 512, 0, &report);
   EXPECT_TRUE(report.complete);
-  EXPECT_EQ(report.drawn, 1000000);
+  EXPECT_GT(report.drawn, 1000);
+  EXPECT_LT(report.drawn, 1000000);
+  for (float u = 0.05f; u < 1; u += 0.1f)
+    for (float v = 0.05f; v < 1; v += 0.1f)
+      EXPECT_NE(Rgb(image, PixelAt(scene, image, view.At(u, v))), kGrey);
+  // Which points are drawn does not depend on the threads.
+  RenderReport alone;
+  EXPECT_TRUE(SameImage(Draw(scene.Scene(), 512, 512, 1, &alone), image));
+  EXPECT_EQ(alone.drawn, report.drawn);
 }
 
 TEST(PreviewLook, ViewMovesTheCamera) {

@@ -1,14 +1,15 @@
 // Tests - what the renderer's image shows: size, background, the model, its lighting, depth and faces it
 // leaves out.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "PolygonSplit.h"
 #include "RenderScenes.h"
+#include "UpAxis.h"
 #include "WorkerThreads.h"
 
 namespace {
@@ -314,6 +315,64 @@ TEST(RenderScene, OneFaceOfManyCornersIsBoundTriangleByTriangle) {
         EXPECT_GE(report.work, allowance);
         EXPECT_GT(CoveredPixels(image), kSide * kSide / 8);
       }
+    }
+  }
+}
+
+// The main object of `from` copied into `to`, every point and normal turned
+// from upright to lying with `up` pointing up, the way a model made along
+// that axis lies.
+void CopyLying(const pScene& from, UpAxis up, TestScene& to) {
+  const pObject& main = *from.objects[0];
+  pObject& copy = to.Main();
+  const std::int32_t n = main.vertices->CountItems();
+  if (main.normals) copy.NewNormals(n);
+  if (main.colours) copy.NewColours(n);
+  for (std::int32_t v = 0; v < n; ++v) {
+    const pPoint3& p = main.vertices->GetItems()[v];
+    AddPoint(to, TurnBack(up, Vec3(p.x, p.y, p.z)));
+    if (main.normals) {
+      const pVector3& m = main.normals->GetItems()[v];
+      const Vec3 turned = TurnBack(up, Vec3(m.x, m.y, m.z));
+      copy.normals->AddItem(pVector3(turned.x, turned.y, turned.z));
+    }
+    if (main.colours) copy.colours->AddItem(main.colours->GetItems()[v]);
+  }
+  for (std::int32_t f = 0; f < main.faces.CountItems(); ++f) {
+    const pFace& face = *main.faces[f];
+    to.AddFace(std::vector<std::int32_t>(face.Indices(), face.Indices() + face.count));
+  }
+  to.Prepare();
+}
+
+TEST(RenderScene, UpTurnsAModelMadeAlongAnyAxisUpright) {
+  // The vase (faces, vertex colours) and a cap of points with normals, both
+  // lopsided: laid along each axis and drawn with that axis up, each comes
+  // out pixel for pixel as drawn upright, lit alike.
+  std::unique_ptr<pScene> vase = ReadModel("vase.ply");
+  ASSERT_TRUE(vase);
+  TestScene cap;
+  cap.Main().NewNormals(0);
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) {
+      Vec3 p(i / 20.0f - 1, 1, j / 20.0f - 1 + 0.3f * i / 40);
+      Normalise(p);
+      AddPoint(cap, p);
+      cap.Main().normals->AddItem(pVector3(p.x, p.y, p.z));
+    }
+  cap.Prepare();
+  for (const pScene* model : {vase.get(), &cap.Scene()}) {
+    TestScene upright;
+    CopyLying(*model, UpAxis::PlusY, upright);
+    const Image expected = upright.Render(96, 72);
+    for (UpAxis up : {UpAxis::PlusX, UpAxis::MinusX, UpAxis::MinusY, UpAxis::PlusZ, UpAxis::MinusZ}) {
+      SCOPED_TRACE(std::string(model == vase.get() ? "vase" : "cap") + ", up " + UpAxisWord(up));
+      TestScene lying;
+      CopyLying(*model, up, lying);
+      RenderSettings settings = Sized(96, 72);
+      EXPECT_FALSE(SameImage(RenderScene(lying.Scene(), settings), expected));
+      settings.up = up;
+      EXPECT_TRUE(SameImage(RenderScene(lying.Scene(), settings), expected));
     }
   }
 }
