@@ -12,6 +12,7 @@
 #include "Lighting.h"
 #include "NeighbourSpacing.h"
 #include "PointSubsample.h"
+#include "SplatBlocks.h"
 #include "ViewerAssets.h"
 #include "pDirectionalLight.h"
 
@@ -189,6 +190,10 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       array("extraVertices", mesh.extraVertices.data(), mesh.extraVertices.size(), 4, "uint32");
       array("remap", mesh.remap.data(), mesh.remap.size(), 4, "uint32");
     }
+    objects += AddSplatBlocks(splats, scene, *object, fit.scale,
+                              extras.PointColours(*object) ? extras.pointColours.data() : nullptr,
+                              subsampled ? &kept : nullptr, threads,
+                              [&](const void* bytes, std::size_t size) { return AddBlock(bytes, size); });
     objects += "}";
     if (object == extras.object)
       AddProperties(scene, *object, meshes.size() - 1, subsampled ? &kept : nullptr, propertyJson);
@@ -240,6 +245,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
   if (anyFaceColours) attributes += ", colours per face";
   if (anyTexCoords) attributes += ", texture coordinates";
   item("attributes", attributes);
+  if (!splats.empty()) item("splat capture", SplatPanelText(splats.back()));
   if (scene.hasBounds) {
     item("bounds min", "(" + Short(scene.boundsMin.x) + ", " + Short(scene.boundsMin.y) + ", " +
                            Short(scene.boundsMin.z) + ")");
@@ -265,7 +271,7 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       "<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src '" +
       std::string(ViewerScriptHash()) +
-      "'; style-src 'unsafe-inline'; img-src data:\">\n"
+      "'; worker-src blob:; style-src 'unsafe-inline'; img-src data:\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>" +
       name +

@@ -12,6 +12,7 @@
 #include "DrawExtras.h"
 #include "HeaderOutline.h"
 #include "PageProperties.h"
+#include "SplatBlocks.h"
 #include "ViewChoices.h"
 #include "ViewerMesh.h"
 #include "pScene.h"
@@ -64,6 +65,7 @@ private:
   std::vector<std::vector<pPoint3>> keptPoints;  // a large cloud's subsample, per such object
   std::vector<PageProperty> properties;
   std::vector<std::size_t> propertyObjects;  // the page's number of each property's object
+  std::vector<SplatBlocks> splats;  // the blocks of each splat capture
   std::vector<Block> blocks;
   std::string head, tail;           // the text before the blocks and after them
   std::unique_ptr<char[]> encoded;  // room for a piece of a block in base64

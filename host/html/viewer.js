@@ -270,7 +270,7 @@ void main() {
     setLights();
 
     objects = scene.objects.map((o, i) => {
-      const r = renderArrays(o, arraysOf(i));
+      const a = arraysOf(i), r = renderArrays(o, a);
       const vao = gl.createVertexArray();
       gl.bindVertexArray(vao);
       const positions = buffer(gl.ARRAY_BUFFER, r.positions);
@@ -289,10 +289,13 @@ void main() {
       const triangles = r.indices && !o.pointCloud ? r.indices.length : 0;
       if (triangles) buffer(gl.ELEMENT_ARRAY_BUFFER, r.indices);
       gl.bindVertexArray(null);
+      // A splat capture's splats (viewer-splats.js), drawn in place of its points.
+      const splats = ostrelSplats({ gl, object: o, index: i, points: a.points, bytesOf, fit: scene.fit, redraw,
+                                    hooks });
       const vertices = r.positions.length / 3;
       return {
         o, index: i, vao, positions, triangles, hasColour: !!r.rgb, flat: r.flat, lines: null,
-        fileColours, propertyColours: null, source: r.source, vertices,
+        fileColours, propertyColours: null, source: r.source, vertices, splats,
       };
     });
     // Attributes an object lacks read these constants: no colour, and no normal (the face's is used).
@@ -566,7 +569,8 @@ void main() {
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
     gl.useProgram(program);
     const f = frame();
-    gl.uniformMatrix4fv(uniforms.uViewProjection, false, viewProjection(f, width, height));
+    const matrix = viewProjection(f, width, height);
+    gl.uniformMatrix4fv(uniforms.uViewProjection, false, matrix);
     gl.uniform3fv(uniforms.uEye, f.eye);
     gl.uniform1i(uniforms.uFlat, toggles.f);
     gl.uniform1i(uniforms.uWinding, toggles.b);
@@ -585,6 +589,10 @@ void main() {
       const d = m.diffuse || [0.6, 0.6, 0.6];
       const dark = !object.hasColour && 0.3 * d[0] + 0.59 * d[1] + 0.11 * d[2] < 0.15;
       gl.uniform3fv(uniforms.uLine, dark ? [0.85, 0.85, 0.85] : [0.08, 0.08, 0.1]);
+      if (object.splats) {
+        object.splats.draw(matrix, turn, width, height);
+        continue;
+      }
       gl.bindVertexArray(object.vao);
       if (object.o.pointCloud) {
         const sizes = pointSizes(object.o, width, height);
@@ -827,7 +835,9 @@ void main() {
     if (new Uint8Array(new Uint32Array([1]).buffer)[0] !== 1) throw new Error("a big-endian machine");
     for (const d of document.querySelectorAll("#panel details")) d.open = false;
     buildHelp();
-    gl = canvas.getContext("webgl2", { antialias: true, preserveDrawingBuffer: true, alpha: false });
+    // Splats are smooth of themselves: multisampling would only slow them (threefold, drawn on the CPU).
+    const antialias = !scene.objects.some((o) => o.splats);
+    gl = canvas.getContext("webgl2", { antialias, preserveDrawingBuffer: true, alpha: false });
     if (!gl) {
       fail("This page needs WebGL2, which this browser does not offer.");
       return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "RunOstrel.h"
+#include "support/DocumentFixtures.h"
 #include "support/PlyWriter.h"
 
 namespace {
@@ -48,10 +49,13 @@ class OstrelOutOfMemory : public ::testing::TestWithParam<const char*> {};
 // and no temporary file left.
 TEST_P(OstrelOutOfMemory, EveryFailedAllocationFailsTheFileOrChangesNothing) {
   if (!kShimPath) GTEST_SKIP() << "the allocation fault shim is not built under the sanitizers";
-  const std::string option = GetParam();
+  // "splats": the page of a Gaussian-splatting capture, whose splats it writes besides.
+  const bool splats = GetParam() == std::string("splats");
+  const std::string option = splats ? "--html" : GetParam();
   ScratchDir dir;
-  const std::string model = dir.Write("model.ply", Model()), out = dir.Path("out"),
-                    report = dir.Path("count");
+  const std::string model = dir.Write("model.ply",
+                                      splats ? fixtures::Splats(PlyEncoding::LittleEndian) : Model()),
+                    out = dir.Path("out"), report = dir.Path("count");
   std::vector<std::string> args = {option, out, model};
   if (option == "--png") args = {option, out, "--size", "24x16", model};
   auto run = [&](long k) {
@@ -96,5 +100,7 @@ TEST_P(OstrelOutOfMemory, EveryFailedAllocationFailsTheFileOrChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWriter, OstrelOutOfMemory,
-                         ::testing::Values("--obj", "--ply", "--png", "--html"),
-                         [](const auto& info) { return std::string(info.param + 2); });
+                         ::testing::Values("--obj", "--ply", "--png", "--html", "splats"),
+                         [](const auto& info) {
+                           return std::string(info.param + (info.param[0] == '-' ? 2 : 0));
+                         });
