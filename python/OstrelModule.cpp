@@ -144,6 +144,32 @@ py::array Scalar(py::object self, std::size_t e, std::size_t p) {
   return View(DtypeOf(view.type()), view.Bytes(), view.size(), view.Stride(), self);
 }
 
+// Columns that lie side by side in one record (the scene's x y z) as one
+// (N x k) view; None when they do not.
+py::object Side(py::object self, std::size_t e, const std::vector<std::size_t>& properties) {
+  const auto& read = self.cast<const PythonPlyRead&>();
+  if (properties.empty()) return py::none();
+  std::vector<ostrel::PlyScalarView> views;
+  for (std::size_t p : properties) {
+    CheckProperty(read.Document(), e, p);
+    views.push_back(read.Document().Scalar(e, p));
+    const ostrel::PlyScalarView& view = views.back();
+    const ostrel::PlyScalarView& first = views.front();
+    const std::size_t k = views.size() - 1;
+    if (!view.ok() || !view.Bytes() || read.PackedColumn(e, p).values || view.type() != first.type() ||
+        view.size() != first.size() || view.Stride() != first.Stride() ||
+        view.Bytes() != first.Bytes() + k * ostrel::PlyTypeSize(first.type()) ||
+        view.Stride() < properties.size() * ostrel::PlyTypeSize(first.type()))
+      return py::none();
+  }
+  const ostrel::PlyScalarView& first = views.front();
+  const auto width = py::ssize_t(ostrel::PlyTypeSize(first.type()));
+  py::array array(DtypeOf(first.type()), {py::ssize_t(first.size()), py::ssize_t(properties.size())},
+                  {py::ssize_t(first.Stride()), width}, first.Bytes(), self);
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return std::move(array);
+}
+
 py::tuple List(py::object self, std::size_t e, std::size_t p) {
   const auto& read = self.cast<const PythonPlyRead&>();
   CheckProperty(read.Document(), e, p);
@@ -259,6 +285,7 @@ PYBIND11_MODULE(_ostrel, m) {
                              })
       .def("scalar", &Scalar)
       .def("list", &List)
+      .def("side_by_side", &Side)
       .def("write", [](const PythonPlyRead& r, const py::bytes& path, const std::string& encoding,
                        unsigned threads) { Write(r.Document(), path, encoding, threads); });
 

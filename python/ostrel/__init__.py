@@ -115,17 +115,9 @@ class PlyElement:
 def _stacked(element, names):
     """An (N x len(names)) array of the named columns: a view when they lie
     side by side in one record (the scene's points), else a copy."""
-    columns = [element[n] for n in names]
-    first = columns[0]
-    step = first.dtype.itemsize
-    if all(c.dtype == first.dtype and c.strides == first.strides for c in columns) and all(
-        c.__array_interface__["data"][0] == first.__array_interface__["data"][0] + k * step
-        for k, c in enumerate(columns)
-    ):
-        return np.lib.stride_tricks.as_strided(
-            first, shape=(len(first), len(names)), strides=(first.strides[0], step), writeable=False
-        )
-    return np.stack(columns, axis=1)
+    index = {p.name: i for i, p in reversed(list(enumerate(element.properties)))}
+    view = element._read.side_by_side(element._index, [index[n] for n in names])
+    return view if view is not None else np.stack([element[n] for n in names], axis=1)
 
 
 class Mesh:
