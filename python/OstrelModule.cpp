@@ -115,13 +115,7 @@ std::shared_ptr<PythonPlyRead> ReadFree(const std::string& name, ReadCall call) 
   std::shared_ptr<PythonPlyRead> held;
   {
     py::gil_scoped_release free;
-    PlyReadResult read = call();
-    if (read.status == PLY_READ_OK) {
-      held = std::make_shared<PythonPlyRead>(std::move(read));
-      held->Pack();
-    } else {
-      held = std::make_shared<PythonPlyRead>(std::move(read));
-    }
+    held = std::make_shared<PythonPlyRead>(call());
   }
   if (held->Read().status != PLY_READ_OK) RaiseFailure(held->Read(), name);
   return held;
@@ -132,12 +126,18 @@ void CheckProperty(const ostrel::PlyDocument& document, std::size_t e, std::size
     throw py::index_error("no such property");
 }
 
+// The column's packed copy, made (the first time) with the interpreter free.
+const PythonPlyRead::Packed& Packed(PythonPlyRead& read, std::size_t e, std::size_t p) {
+  py::gil_scoped_release free;
+  return read.PackedColumn(e, p);
+}
+
 py::array Scalar(py::object self, std::size_t e, std::size_t p) {
-  const auto& read = self.cast<const PythonPlyRead&>();
+  auto& read = self.cast<PythonPlyRead&>();
   CheckProperty(read.Document(), e, p);
   const ostrel::PlyScalarView view = read.Document().Scalar(e, p);
   if (!view.ok()) throw py::key_error(view.error());
-  const auto& packed = read.PackedColumn(e, p);
+  const auto& packed = Packed(read, e, p);
   if (packed.values)
     return View(DtypeOf(view.type()), packed.values.get(), view.size(), ostrel::PlyTypeSize(view.type()),
                 self);
@@ -156,8 +156,8 @@ py::object Side(py::object self, std::size_t e, const std::vector<std::size_t>& 
     const ostrel::PlyScalarView& view = views.back();
     const ostrel::PlyScalarView& first = views.front();
     const std::size_t k = views.size() - 1;
-    if (!view.ok() || !view.Bytes() || read.PackedColumn(e, p).values || view.type() != first.type() ||
-        view.size() != first.size() || view.Stride() != first.Stride() ||
+    if (!view.ok() || !view.Bytes() || view.type() != first.type() || view.size() != first.size() ||
+        view.Stride() != first.Stride() ||
         view.Bytes() != first.Bytes() + k * ostrel::PlyTypeSize(first.type()) ||
         view.Stride() < properties.size() * ostrel::PlyTypeSize(first.type()))
       return py::none();
@@ -170,12 +170,31 @@ py::object Side(py::object self, std::size_t e, const std::vector<std::size_t>& 
   return std::move(array);
 }
 
-py::tuple List(py::object self, std::size_t e, std::size_t p) {
+// A list the scene holds whose instances all have the same count, each
+// the same step after the last, as one (M x k) view; None when it is not.
+py::object EvenRows(py::object self, std::size_t e, std::size_t p) {
   const auto& read = self.cast<const PythonPlyRead&>();
+  CheckProperty(read.Document(), e, p);
+  PythonPlyRead::Rows rows;
+  {
+    py::gil_scoped_release free;
+    rows = read.EvenRows(e, p);
+  }
+  if (!rows.first) return py::none();
+  const ostrel::PlyType type = read.Document().Elements()[e].properties[p].type;
+  const auto width = py::ssize_t(ostrel::PlyTypeSize(type));
+  py::array array(DtypeOf(type), {py::ssize_t(rows.rows), py::ssize_t(rows.width)},
+                  {py::ssize_t(rows.stride), width}, rows.first, self);
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return std::move(array);
+}
+
+py::tuple List(py::object self, std::size_t e, std::size_t p) {
+  auto& read = self.cast<PythonPlyRead&>();
   CheckProperty(read.Document(), e, p);
   const ostrel::PlyListView view = read.Document().List(e, p);
   if (!view.ok()) throw py::key_error(view.error());
-  const auto& packed = read.PackedColumn(e, p);
+  const auto& packed = Packed(read, e, p);
   const std::uint64_t* offsets = packed.offsets ? packed.offsets.get() : view.Offsets();
   const void* items = packed.offsets ? packed.values.get() : view.ItemData();
   const std::size_t n = view.size();
@@ -286,6 +305,7 @@ PYBIND11_MODULE(_ostrel, m) {
       .def("scalar", &Scalar)
       .def("list", &List)
       .def("side_by_side", &Side)
+      .def("even_rows", &EvenRows)
       .def("write", [](const PythonPlyRead& r, const py::bytes& path, const std::string& encoding,
                        unsigned threads) { Write(r.Document(), path, encoding, threads); });
 

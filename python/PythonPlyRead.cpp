@@ -3,6 +3,7 @@
 #include "PythonPlyRead.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -65,38 +66,68 @@ const void* ItemBytes(const ostrel::PlyListView& view, ostrel::PlyType type, std
 
 }  // namespace
 
-void PythonPlyRead::Pack() {
+PythonPlyRead::PythonPlyRead(PlyReadResult result) : read(std::move(result)) {
+  if (!read.document) return;
+  packed.resize(Document().Elements().size());
+  for (std::size_t e = 0; e < packed.size(); ++e)
+    packed[e].resize(Document().Elements()[e].properties.size());
+}
+
+const PythonPlyRead::Packed& PythonPlyRead::PackedColumn(std::size_t e, std::size_t p) {
+  std::lock_guard<std::mutex> lock(packing);
+  std::unique_ptr<Packed>& slot = packed.at(e).at(p);
+  if (slot) return *slot;
+  auto to = std::make_unique<Packed>();
   const ostrel::PlyDocument& document = Document();
-  const auto& elements = document.Elements();
-  packed.resize(elements.size());
-  for (std::size_t e = 0; e < elements.size(); ++e) {
-    packed[e].resize(elements[e].properties.size());
-    for (std::size_t p = 0; p < elements[e].properties.size(); ++p) {
-      const ostrel::PlyPropertyInfo& info = elements[e].properties[p];
-      if (!info.kept) continue;
-      Packed& to = packed[e][p];
-      const std::size_t width = ostrel::PlyTypeSize(info.type);
-      if (!info.isList) {
-        const ostrel::PlyScalarView view = document.Scalar(e, p);
-        if (!view.ok() || view.size() == 0 || view.Bytes()) continue;
-        to.values.reset(new unsigned char[view.size() * width]);
-        PackScalars(view, to.values.get());
-        continue;
-      }
-      const ostrel::PlyListView view = document.List(e, p);
-      if (!view.ok() || view.Offsets()) continue;
-      const std::size_t n = view.size();
-      to.offsets.reset(new std::uint64_t[n + 1]);
-      std::uint64_t items = 0;
-      to.offsets[0] = 0;
-      for (std::size_t i = 0; i < n; ++i) to.offsets[i + 1] = items += view.Count(i);
-      to.values.reset(new unsigned char[std::size_t(items) * width + 1]);
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t k = view.Count(i);
-        if (k == 0) continue;
-        // Items lie side by side after their count in the record.
-        std::memcpy(to.values.get() + to.offsets[i] * width, ItemBytes(view, info.type, i), k * width);
-      }
+  const ostrel::PlyPropertyInfo& info = document.Elements()[e].properties[p];
+  const std::size_t width = ostrel::PlyTypeSize(info.type);
+  if (!info.isList) {
+    const ostrel::PlyScalarView view = document.Scalar(e, p);
+    if (view.ok() && view.size() > 0 && !view.Bytes()) {
+      to->values.reset(new unsigned char[view.size() * width]);
+      PackScalars(view, to->values.get());
+    }
+  } else if (const ostrel::PlyListView view = document.List(e, p); view.ok() && !view.Offsets()) {
+    const std::size_t n = view.size();
+    to->offsets.reset(new std::uint64_t[n + 1]);
+    std::uint64_t items = 0;
+    to->offsets[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) to->offsets[i + 1] = items += view.Count(i);
+    to->values.reset(new unsigned char[std::size_t(items) * width + 1]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t k = std::size_t(to->offsets[i + 1] - to->offsets[i]);
+      // Items lie side by side after their count in the record.
+      if (k > 0)
+        std::memcpy(to->values.get() + to->offsets[i] * width, ItemBytes(view, info.type, i), k * width);
     }
   }
+  slot = std::move(to);
+  return *slot;
+}
+
+PythonPlyRead::Rows PythonPlyRead::EvenRows(std::size_t e, std::size_t p) const {
+  const ostrel::PlyDocument& document = Document();
+  if (e >= document.Elements().size() || p >= document.Elements()[e].properties.size()) return {};
+  const ostrel::PlyPropertyInfo& info = document.Elements()[e].properties[p];
+  if (!info.isList) return {};
+  const ostrel::PlyListView view = document.List(e, p);
+  if (!view.ok() || view.Offsets() || view.size() == 0) return {};
+  Rows rows;
+  rows.rows = view.size();
+  rows.width = view.Count(0);
+  if (rows.width == 0) return {};
+  // Addresses compared as numbers: records in falling order are no table.
+  const auto at = [&](std::size_t i) {
+    return reinterpret_cast<std::uintptr_t>(ItemBytes(view, info.type, i));
+  };
+  const std::uintptr_t first = at(0);
+  if (rows.rows > 1) {
+    if (at(1) < first + rows.width * ostrel::PlyTypeSize(info.type)) return {};
+    rows.stride = std::size_t(at(1) - first);
+  }
+  // Every instance is checked: the same count, at the same step.
+  for (std::size_t i = 1; i < rows.rows; ++i)
+    if (view.Count(i) != rows.width || at(i) != first + i * rows.stride) return {};
+  rows.first = static_cast<const unsigned char*>(ItemBytes(view, info.type, 0));
+  return rows;
 }

@@ -159,9 +159,13 @@ class Mesh:
         face = self._data.get("face")
         if face is None:
             return None
-        for name in ("vertex_indices", "vertex_index"):
-            if name in face:
-                faces = face[name]
+        for p, prop in enumerate(face.properties):
+            if prop.name in ("vertex_indices", "vertex_index") and prop.kept and prop.is_list:
+                # Triangles in the scene's face records, viewed in place.
+                rows = face._read.even_rows(face._index, p)
+                if rows is not None and rows.shape[1] == 3:
+                    return rows
+                faces = face[prop.name]
                 if isinstance(faces, PlyList):
                     if faces.items.size == 3 * len(faces) and np.all(faces.counts == 3):
                         return faces.items.reshape(-1, 3)

@@ -161,15 +161,20 @@ def test_eight_python_threads_read_at_once(tmp_path):
     n = 50_000
     columns = [(c, "float", np.random.default_rng(k).standard_normal(n).astype(np.float32)) for k, c in enumerate("xyz")]
     columns.append(("label", "ushort", np.arange(n, dtype=np.uint16)))
+    quads = np.arange(4 * 1000, dtype=np.int32).reshape(-1, 4) % n
     path = tmp_path / "threads.ply"
-    path.write_bytes(ply_bytes("binary_big_endian", [("vertex", columns)]))
+    path.write_bytes(ply_bytes("binary_big_endian", [("vertex", columns),
+                                                     ("face", [("vertex_indices", ("uchar", "int"), quads)])]))
     raw = path.read_bytes()
     results, failures = [None] * 8, []
     start = threading.Barrier(8)
+    shared = ostrel.read(path)
 
     def read(k):
         try:
             start.wait()
+            # The faces' indices of one read packed by every thread at once.
+            np.testing.assert_array_equal(shared._read.list(1, 0)[1], quads.reshape(-1))
             for _ in range(5):
                 data = ostrel.read(path if k % 2 else raw, threads=None if k < 4 else 2)
             results[k] = data
