@@ -109,25 +109,36 @@ PythonPlyRead::Rows PythonPlyRead::EvenRows(std::size_t e, std::size_t p) const 
   const ostrel::PlyDocument& document = Document();
   if (e >= document.Elements().size() || p >= document.Elements()[e].properties.size()) return {};
   const ostrel::PlyPropertyInfo& info = document.Elements()[e].properties[p];
-  if (!info.isList) return {};
+  if (!info.isList || ostrel::PlyTypeSize(info.type) != sizeof(std::int32_t)) return {};
   const ostrel::PlyListView view = document.List(e, p);
-  if (!view.ok() || view.Offsets() || view.size() == 0) return {};
+  // The one list the scene holds is its object's faces: walked there, where
+  // a face is a pointer away rather than a call.
+  if (!view.ok() || view.Offsets() || view.size() == 0 || !read.scene || read.scene->objects.CountItems() < 1)
+    return {};
+  const pFaceList& faces = read.scene->objects[0]->faces;
+  const std::size_t n = view.size();
+  if (std::size_t(faces.CountItems()) != n) return {};
+  const pFace* first = faces[0];
+  const pFace* last = faces[std::int32_t(n - 1)];
+  if (first->count <= 0 || view.Count(0) != std::size_t(first->count)) return {};
+  // The column is those faces' indices.
+  if (ItemBytes(view, info.type, 0) != static_cast<const void*>(first->Indices()) ||
+      ItemBytes(view, info.type, n - 1) != static_cast<const void*>(last->Indices()))
+    return {};
+  // Addresses compared as numbers: faces in falling order are no table.
+  const auto at = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(faces[std::int32_t(i)]); };
   Rows rows;
-  rows.rows = view.size();
-  rows.width = view.Count(0);
-  if (rows.width == 0) return {};
-  // Addresses compared as numbers: records in falling order are no table.
-  const auto at = [&](std::size_t i) {
-    return reinterpret_cast<std::uintptr_t>(ItemBytes(view, info.type, i));
-  };
-  const std::uintptr_t first = at(0);
-  if (rows.rows > 1) {
-    if (at(1) < first + rows.width * ostrel::PlyTypeSize(info.type)) return {};
-    rows.stride = std::size_t(at(1) - first);
+  rows.rows = n;
+  rows.width = std::size_t(first->count);
+  if (n > 1) {
+    if (at(1) <= at(0)) return {};
+    rows.stride = std::size_t(at(1) - at(0));
   }
-  // Every instance is checked: the same count, at the same step.
-  for (std::size_t i = 1; i < rows.rows; ++i)
-    if (view.Count(i) != rows.width || at(i) != first + i * rows.stride) return {};
-  rows.first = static_cast<const unsigned char*>(ItemBytes(view, info.type, 0));
+  // Every face is checked: the same count, at the same step.
+  for (std::size_t i = 1; i < n; ++i) {
+    const pFace* face = faces[std::int32_t(i)];
+    if (face->count != first->count || at(i) != at(0) + i * rows.stride) return {};
+  }
+  rows.first = reinterpret_cast<const unsigned char*>(first->Indices());
   return rows;
 }
