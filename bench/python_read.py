@@ -101,8 +101,8 @@ def time_file(path, readers, rounds):
             start = time.perf_counter()
             try:
                 result = readers[name](path)
-            except Exception as failure:  # noqa: BLE001 - reported in the table
-                failures[name] = f"fails: {type(failure).__name__}"
+            except (Exception, SystemExit) as failure:  # noqa: BLE001 - meshio exits on files it refuses
+                failures[name] = f"fails ({type(failure).__name__})"
                 continue
             times[name].append(time.perf_counter() - start)
             del result
@@ -133,10 +133,12 @@ def main():
                 continue
             if model == "torus" and os.path.exists(args.ostrel):
                 print(f"{os.path.basename(path)}: {check_torus(path, args.ostrel)}", file=sys.stderr)
-            times, failures = time_file(path, readers, args.rounds)
+            # Small files take more rounds: their times are a few hundred microseconds.
+            rounds = args.rounds if os.path.getsize(path) > 1 << 20 else args.rounds * 15
+            times, failures = time_file(path, readers, rounds)
             medians = {n: statistics.median(t) * 1000 for n, t in times.items() if t}
-            paired = [min(times[p][r] for p in peers if p in medians) / times["ostrel"][r]
-                      for r in range(args.rounds) if any(p in medians for p in peers)]
+            paired = [min(times[p][r] for p in peers if len(times[p]) == rounds) / times["ostrel"][r]
+                      for r in range(rounds) if any(len(times[p]) == rounds for p in peers)]
             cells = [medians.get(n) for n in readers]
             rows.append((model, encoding, os.path.getsize(path) / 1e6, cells, failures,
                          statistics.median(paired) if paired else None))

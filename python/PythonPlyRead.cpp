@@ -2,6 +2,7 @@
 // columns the scene holds in a form of its own.
 #include "PythonPlyRead.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -89,6 +90,27 @@ const PythonPlyRead::Packed& PythonPlyRead::PackedColumn(std::size_t e, std::siz
     }
   } else if (const ostrel::PlyListView view = document.List(e, p); view.ok() && !view.Offsets()) {
     const std::size_t n = view.size();
+    if (const pFaceList* faces = SceneFaces(view, info.type)) {
+      // The scene's faces, a pointer away each rather than a call.
+      to->offsets.reset(new std::uint64_t[n + 1]);
+      std::uint64_t items = 0;
+      to->offsets[0] = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t count = (*faces)[std::int32_t(i)]->count;
+        to->offsets[i + 1] = items += std::uint64_t(count > 0 ? count : 0);
+      }
+      to->values.reset(new unsigned char[std::size_t(items) * width + 1]);
+      auto* into = reinterpret_cast<std::int32_t*>(to->values.get());
+      for (std::size_t i = 0; i < n; ++i) {
+        const pFace* face = (*faces)[std::int32_t(i)];
+        const std::size_t k = std::size_t(to->offsets[i + 1] - to->offsets[i]);
+        const std::int32_t* from = face->Indices();
+        for (std::size_t j = 0; j < k; ++j) into[j] = from[j];
+        into += k;
+      }
+      slot = std::move(to);
+      return *slot;
+    }
     to->offsets.reset(new std::uint64_t[n + 1]);
     std::uint64_t items = 0;
     to->offsets[0] = 0;
@@ -105,26 +127,38 @@ const PythonPlyRead::Packed& PythonPlyRead::PackedColumn(std::size_t e, std::siz
   return *slot;
 }
 
+const pFaceList* PythonPlyRead::SceneFaces(const ostrel::PlyListView& view, ostrel::PlyType type) const {
+  // The one list the scene holds is its object's faces' indices.
+  if (ostrel::PlyTypeSize(type) != sizeof(std::int32_t) || view.Offsets() || view.size() == 0 ||
+      !read.scene || read.scene->objects.CountItems() < 1)
+    return nullptr;
+  const pFaceList& faces = read.scene->objects[0]->faces;
+  const std::size_t n = view.size();
+  if (std::size_t(faces.CountItems()) != n) return nullptr;
+  const pFace* first = faces[0];
+  const pFace* last = faces[std::int32_t(n - 1)];
+  if (view.Count(0) != std::size_t(std::max(first->count, 0)) ||
+      view.Count(n - 1) != std::size_t(std::max(last->count, 0)) ||
+      (first->count > 0 && ItemBytes(view, type, 0) != static_cast<const void*>(first->Indices())) ||
+      (last->count > 0 && ItemBytes(view, type, n - 1) != static_cast<const void*>(last->Indices())))
+    return nullptr;
+  return &faces;
+}
+
 PythonPlyRead::Rows PythonPlyRead::EvenRows(std::size_t e, std::size_t p) const {
   const ostrel::PlyDocument& document = Document();
   if (e >= document.Elements().size() || p >= document.Elements()[e].properties.size()) return {};
   const ostrel::PlyPropertyInfo& info = document.Elements()[e].properties[p];
   if (!info.isList || ostrel::PlyTypeSize(info.type) != sizeof(std::int32_t)) return {};
   const ostrel::PlyListView view = document.List(e, p);
-  // The one list the scene holds is its object's faces: walked there, where
-  // a face is a pointer away rather than a call.
-  if (!view.ok() || view.Offsets() || view.size() == 0 || !read.scene || read.scene->objects.CountItems() < 1)
-    return {};
-  const pFaceList& faces = read.scene->objects[0]->faces;
+  if (!view.ok()) return {};
+  // Walked on the scene's faces, where a face is a pointer away rather than a call.
+  const pFaceList* list = SceneFaces(view, info.type);
+  if (!list) return {};
+  const pFaceList& faces = *list;
   const std::size_t n = view.size();
-  if (std::size_t(faces.CountItems()) != n) return {};
   const pFace* first = faces[0];
-  const pFace* last = faces[std::int32_t(n - 1)];
-  if (first->count <= 0 || view.Count(0) != std::size_t(first->count)) return {};
-  // The column is those faces' indices.
-  if (ItemBytes(view, info.type, 0) != static_cast<const void*>(first->Indices()) ||
-      ItemBytes(view, info.type, n - 1) != static_cast<const void*>(last->Indices()))
-    return {};
+  if (first->count <= 0) return {};
   // Addresses compared as numbers: faces in falling order are no table.
   const auto at = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(faces[std::int32_t(i)]); };
   Rows rows;

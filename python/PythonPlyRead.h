@@ -45,6 +45,10 @@ public:
   Rows EvenRows(std::size_t element, std::size_t property) const;
 
 private:
+  // The scene's face list when the column is its faces' indices (the one
+  // list a scene holds); null otherwise.
+  const pFaceList* SceneFaces(const ostrel::PlyListView& view, ostrel::PlyType type) const;
+
   PlyReadResult read;
   std::mutex packing;
   std::vector<std::vector<std::unique_ptr<Packed>>>
