@@ -148,7 +148,8 @@ def main():
     print(f"| model | encoding | MB | {' | '.join(n + ' ms' for n in names)} | fastest peer / ostrel |")
     print("|" + "---|" * (len(names) + 4))
     for model, encoding, size, cells, failures, ratio in rows:
-        shown = [failures.get(n, "n/a") if c is None else f"{c:.1f}" for n, c in zip(names, cells)]
+        shown = [failures.get(n, "n/a") if c is None else f"{c:.1f}" if c >= 10 else f"{c:.2f}"
+                 for n, c in zip(names, cells)]
         print(f"| {model} | {encoding} | {size:.1f} | {' | '.join(shown)} | "
               f"{'n/a' if ratio is None else f'{ratio:.1f}x'} |")
 
