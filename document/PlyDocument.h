@@ -161,6 +161,12 @@ public:
   std::vector<double> ToDouble() const;
   // Whether the values are the scene's own storage (float x y z in the points).
   bool SharedWithScene() const { return shared; }
+  // The first value's bytes, the values Stride() bytes apart in the
+  // column's own type, for a program that views them in place (a NumPy
+  // array); null when there are none, or when they are not held in their
+  // own type (an integer colour component the scene keeps on its 0..1 scale).
+  const unsigned char* Bytes() const { return count > 0 && scale == 0 ? first : nullptr; }
+  std::size_t Stride() const { return stride; }
 
 private:
   friend class PlyDocument;

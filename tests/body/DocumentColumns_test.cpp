@@ -81,6 +81,10 @@ TEST_P(DocumentColumns, EveryPropertyInItsOwnType) {
   EXPECT_TRUE(y.SharedWithScene());
   EXPECT_EQ(y.As<float>().data(), nullptr);
   EXPECT_EQ(y.As<float>()[1], 5.0f);
+  ASSERT_NE(y.Bytes(), nullptr);
+  float second = 0;
+  std::memcpy(&second, y.Bytes() + y.Stride(), sizeof second);
+  EXPECT_EQ(second, 5.0f);
 
   const auto indices = doc.List("face", "vertex_indices");
   ASSERT_TRUE(indices.ok()) << indices.error();
@@ -245,6 +249,7 @@ TEST_P(DocumentColumns, AttributesTheSceneHoldsComeBackAsTheFileHasThem) {
   EXPECT_EQ(red.As<std::uint8_t>()[0], 254);
   EXPECT_EQ(red.Double(0), 254);
   EXPECT_EQ(red.As<std::uint8_t>().data(), nullptr);
+  EXPECT_EQ(red.Bytes(), nullptr);  // on the scene's 0..1 scale, not in its own type
   EXPECT_EQ(one.document->Scalar("vertex", "green").As<std::int16_t>()[0], -300);
 }
 

@@ -4,7 +4,8 @@
 #
 # The build passes, in the environment: OSTREL_SOURCE_DIR, OSTREL_BUILD_DIR, the install folders OSTREL_BINDIR,
 # OSTREL_LIBDIR, OSTREL_ADD_ON_DIR and OSTREL_MANDIR (relative to the prefix), CMAKE_GENERATOR, and CXX and
-# CXXFLAGS: the compiler and the flags the build's own code was compiled with (the sanitizers', say).
+# CXXFLAGS: the compiler and the flags the build's own code was compiled with (the sanitizers', say); when the
+# Python package is built, OSTREL_PYTHON (its interpreter) and OSTREL_PYTHON_DIR (its folder in the prefix).
 set -euo pipefail
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-install-XXXXXX")
@@ -81,6 +82,17 @@ man_page=$prefix/$OSTREL_MANDIR/man1/ostrel.1
 if command -v groff >/dev/null; then
   warnings=$(groff -man -ww -z "$man_page" 2>&1)
   [[ -z $warnings ]] || fail "the man page has roff warnings: $warnings"
+fi
+
+# The Python package, when the build made it: imported from the prefix's
+# site-packages alone, its extension finding the libraries by its run path.
+if [[ -n ${OSTREL_PYTHON:-} ]]; then
+  package=$prefix/$OSTREL_PYTHON_DIR/ostrel
+  [[ -f $package/__init__.pyi ]] || fail "no type stub at $OSTREL_PYTHON_DIR/ostrel/__init__.pyi"
+  faces=$(cd "$scratch" && env -u LD_LIBRARY_PATH PYTHONPATH="$prefix/$OSTREL_PYTHON_DIR" "$OSTREL_PYTHON" -c \
+    'import ostrel, sys; d = ostrel.read(sys.argv[1]); print(ostrel.__file__.startswith(sys.argv[2]), d["face"].count)' \
+    "$cube" "$prefix/") || fail "the installed ostrel package does not import or read"
+  [[ $faces == "True 6" ]] || fail "the installed ostrel package read the cube as '$faces'"
 fi
 
 ((failures == 0)) && echo "installed tree at a scratch prefix: embedding example, pkg-config and ostrel all work"
