@@ -10,8 +10,10 @@
 // instance's list items here instead (ColumnFill::AsciiInstance with a
 // stage), and once the instances before the piece are known the calling
 // thread appends those agreed on (ColumnFill::TakeStage). One stage per
-// piece; its memory is kept from one round to the next.
-class ColumnStage {
+// piece; its memory is kept from one round to the next. Each stage has its
+// cache lines to itself: the stages of a round lie side by side, and every
+// instance a thread stages counts in its own.
+class alignas(64) ColumnStage {
 public:
   // Empties the stage, keeping its memory.
   void Clear() {
