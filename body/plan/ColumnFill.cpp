@@ -386,6 +386,17 @@ void ColumnFill::AsciiInstance(std::size_t index, const char* begin, const char*
   });
 }
 
+void ColumnFill::FitStage(ColumnStage& stage, std::size_t instances, std::size_t bytes) {
+  stage.Clear();
+  if (stage.lists.size() < std::size_t(ownLists)) stage.lists.resize(std::size_t(ownLists));
+  // A list's items take no more in the stage than in the input: each item
+  // is kept in the width the file gives it.
+  for (ColumnStage::List& list : stage.lists) {
+    list.counts.reserve(instances);
+    list.items.reserve(bytes);
+  }
+}
+
 void ColumnFill::TakeStage(const ColumnStage& stage, std::size_t instances) {
   instances = std::min(instances, stage.held);
   if (instances == 0) return;

@@ -81,6 +81,11 @@ public:
   // column cannot grow; a stage then holds what it held before.
   void AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit,
                      ColumnStage* stage = nullptr, bool scalars = true);
+  // Empties `stage` and makes room in it for the lists of `instances`
+  // binary instances of `bytes` input bytes in all, so that a thread that
+  // stages them does not grow it. Throws std::bad_alloc when the room
+  // cannot be allocated.
+  void FitStage(ColumnStage& stage, std::size_t instances, std::size_t bytes);
   // Appends the first `instances` instances `stage` holds (no more than
   // it holds) to the list columns, in order: on the thread that fills the
   // columns, once the instances before them are in. Throws std::bad_alloc

@@ -44,7 +44,11 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
     if (threads == 0) break;
     const std::int64_t perPiece = RunPieceLength(shape, threads, width, run);
     try {
-      if (staged) stages.resize(std::size_t((run + perPiece - 1) / perPiece));
+      if (staged) {
+        stages.resize(std::size_t((run + perPiece - 1) / perPiece));
+        for (ColumnStage& stage : stages)
+          fill->FitStage(stage, std::size_t(perPiece), std::size_t(perPiece) * width);
+      }
     } catch (const std::bad_alloc&) {
       break;
     }
@@ -70,7 +74,6 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
         return k;
       }
       ColumnStage& stage = stages[std::size_t(first / perPiece)];
-      if (first % perPiece == 0) stage.Clear();
       const char* at = start;
       for (std::int64_t s = 0; s < k; ++s, at += width) {
         try {

@@ -45,16 +45,18 @@ struct StagedRounds {
       : fill(columns), staged(columns && columns->Lists()),
         bytes(staged ? StagedRoundBytes(shape) : UINT64_MAX) {}
 
-  // A stage for each piece of the run, emptied; false when the heap cannot
-  // supply them (the walk then reads the run).
+  // A stage for each piece of the run, emptied, with room for the piece's
+  // lists; false when the heap cannot supply them (the walk then reads the
+  // run).
   bool Fit(const WalkedRun& run) {
     if (!staged) return true;
     try {
       if (stages.size() < run.Pieces()) stages.resize(run.Pieces());
+      for (std::size_t p = 0; p < run.Pieces(); ++p)
+        fill->FitStage(stages[p], std::size_t(run.InstancesOf(p)), std::size_t(run.BytesOf(p)));
     } catch (const std::bad_alloc&) {
       return false;
     }
-    for (std::size_t p = 0; p < run.Pieces(); ++p) stages[p].Clear();
     return true;
   }
   // On a thread: the columns' values of the instance at `data`, of index `at`

@@ -68,8 +68,15 @@ public:
   // taken).
   template <typename Decode>
   Taken DecodePieces(Decode decode);
-  // The pieces Scan cut the run into (the same before and after decoding).
+  // The pieces Scan cut the run into (the same before and after decoding),
+  // and the instances and input bytes of piece p.
   std::size_t Pieces() const { return pieces.size(); }
+  std::int64_t InstancesOf(std::size_t p) const {
+    return (p + 1 < pieces.size() ? pieces[p + 1].first : instances) - pieces[p].first;
+  }
+  std::uint64_t BytesOf(std::size_t p) const {
+    return (p + 1 < pieces.size() ? pieces[p + 1].offset : end) - pieces[p].offset;
+  }
   // After DecodePieces, the instances taken of piece p: those of the
   // leading pieces, which add up to what it took.
   std::int64_t TakenOf(std::size_t p) const { return p < takenPieces ? pieces[p].taken.instances : 0; }
