@@ -264,7 +264,7 @@ std::int32_t ColumnFill::PropertyOf(const PlanStep& step) const {
 }
 
 std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, const char* at,
-                                   std::size_t available) {
+                                   std::size_t available, ColumnStage* stage) {
   const plyProperty& property = *step.property;
   if (!property.IsList()) {
     const std::size_t width = std::size_t(ReadWidth(property.type));
@@ -289,7 +289,7 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
     items = available > countWidth && itemWidth > 0 ? (available - countWidth) / itemWidth : 0;
   if (step.column >= 0 && index != SIZE_MAX) {
     ostrel::PlyColumn& column = Column(step.column);
-    unsigned char* to = column.AddItems(items);
+    unsigned char* to = stage ? StageItems(*stage, step, items) : column.AddItems(items);
     const char* from = at + countWidth;
     if (items == 0) {
     } else if (!swap || itemWidth == 1)
@@ -297,9 +297,35 @@ std::size_t ColumnFill::BinaryStep(const PlanStep& step, std::size_t index, cons
     else
       for (std::size_t k = 0; k < items; ++k)
         CopyValue(to + k * itemWidth, from + k * itemWidth, itemWidth, swap);
-    column.EndItems(items);
+    if (!stage) column.EndItems(items);
   }
   return countWidth + items * itemWidth;
+}
+
+unsigned char* ColumnFill::StageItems(ColumnStage& stage, const PlanStep& step, std::size_t items) {
+  const std::size_t width = ostrel::PlyTypeSize(info->properties[std::size_t(step.column)].type);
+  ColumnStage::List& list = stage.lists[std::size_t(listSlots[std::size_t(step.column)])];
+  list.counts.push_back(std::uint32_t(items));
+  const std::size_t at = list.items.size();
+  list.items.resize(at + items * width);
+  return list.items.data() + at;
+}
+
+template <typename Decode>
+void ColumnFill::Staged(ColumnStage& stage, Decode decode) {
+  if (stage.lists.size() < std::size_t(ownLists)) stage.lists.resize(std::size_t(ownLists));
+  try {
+    decode();
+  } catch (const std::bad_alloc&) {
+    // Only whole instances are held: the items of this one go.
+    for (ColumnStage::List& list : stage.lists) {
+      list.counts.resize(stage.held);
+      list.items.resize(list.kept);
+    }
+    throw;
+  }
+  for (ColumnStage::List& list : stage.lists) list.kept = list.items.size();
+  ++stage.held;
 }
 
 std::size_t ColumnFill::Binary(std::size_t index, const char* data) {
@@ -308,6 +334,15 @@ std::size_t ColumnFill::Binary(std::size_t index, const char* data) {
   const std::size_t stored = index < room ? index : SIZE_MAX;
   const char* const start = data;
   for (const PlanStep& step : plan.steps) data += BinaryStep(step, stored, data, SIZE_MAX);
+  return std::size_t(data - start);
+}
+
+std::size_t ColumnFill::BinaryInstance(std::size_t index, const char* data, ColumnStage& stage) {
+  if (index >= room) return Binary(index, data);
+  const char* const start = data;
+  Staged(stage, [&] {
+    for (const PlanStep& step : plan.steps) data += BinaryStep(step, index, data, SIZE_MAX, &stage);
+  });
   return std::size_t(data - start);
 }
 
@@ -330,16 +365,7 @@ const char* ColumnFill::AsciiStep(const PlanStep& step, std::size_t index, const
   }
   const std::size_t width = ostrel::PlyTypeSize(info->properties[std::size_t(step.column)].type);
   ostrel::PlyColumn& column = Column(step.column);
-  unsigned char* to;
-  if (stage) {
-    ColumnStage::List& list = stage->lists[std::size_t(listSlots[std::size_t(step.column)])];
-    list.counts.push_back(std::uint32_t(items));
-    const std::size_t at = list.items.size();
-    list.items.resize(at + items * width);
-    to = list.items.data() + at;
-  } else {
-    to = column.AddItems(items);
-  }
+  unsigned char* const to = stage ? StageItems(*stage, step, items) : column.AddItems(items);
   for (std::size_t k = 0; k < items; ++k) {
     word = NextWord(p, end, wordEnd);
     AsciiValue(property.type, word, wordEnd, limit, to + k * width);
@@ -355,19 +381,20 @@ void ColumnFill::AsciiInstance(std::size_t index, const char* begin, const char*
     for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end, limit, nullptr, scalars);
     return;
   }
-  if (stage->lists.size() < std::size_t(ownLists)) stage->lists.resize(std::size_t(ownLists));
-  try {
+  Staged(*stage, [&] {
     for (const PlanStep& step : plan.steps) begin = AsciiStep(step, index, begin, end, limit, stage, scalars);
-  } catch (const std::bad_alloc&) {
-    // Only whole instances are held: the items of this one go.
-    for (ColumnStage::List& list : stage->lists) {
-      list.counts.resize(stage->held);
-      list.items.resize(list.kept);
-    }
-    throw;
+  });
+}
+
+void ColumnFill::FitStage(ColumnStage& stage, std::size_t instances, std::size_t bytes) {
+  stage.Clear();
+  if (stage.lists.size() < std::size_t(ownLists)) stage.lists.resize(std::size_t(ownLists));
+  // A list's items take no more in the stage than in the input: each item
+  // is kept in the width the file gives it.
+  for (ColumnStage::List& list : stage.lists) {
+    list.counts.reserve(instances);
+    list.items.reserve(bytes);
   }
-  for (ColumnStage::List& list : stage->lists) list.kept = list.items.size();
-  ++stage->held;
 }
 
 void ColumnFill::TakeStage(const ColumnStage& stage, std::size_t instances) {

@@ -39,11 +39,10 @@ public:
 
   // Whether any step has a column of its own to fill.
   bool Any() const { return own > 0; }
-  // Whether instances may be filled from several threads at once, each
-  // instance by one: no column of its own is a list (where one is, threads
-  // decode the lists into stages: AsciiInstance, TakeStage).
-  bool OnThreads() const { return ownLists == 0; }
-  // Whether any column of its own is a list.
+  // Whether any column of its own is a list. Scalars may be filled from
+  // several threads at once, each instance by one; lists grow one instance
+  // after the other, so threads decode them into stages (BinaryInstance,
+  // AsciiInstance) that TakeStage adds in order.
   bool Lists() const { return ownLists > 0; }
 
   // The whole binary instance `index` at `data` (the caller walked it: its
@@ -57,6 +56,13 @@ public:
   void BinaryRun(std::size_t first, std::size_t count, const char* data) {
     for (std::size_t k = 0; k < count; ++k) data += Binary(first + k, data);
   }
+  // The whole binary instance `index` at `data`, as Binary, but its list
+  // items go to `stage`, behind the instances it holds, and not to the
+  // columns, so that a thread may decode it: the stage then holds this
+  // instance too when it is below the room. Returns its length. Throws
+  // std::bad_alloc when the stage cannot grow; it then holds what it held
+  // before.
+  std::size_t BinaryInstance(std::size_t index, const char* data, ColumnStage& stage);
   // The words of one step of ASCII instance `index`, [begin, end), as the
   // word reads take them (a list its count word and that many item words),
   // in text that may be read up to `limit` (at or past `end`), so that a
@@ -75,6 +81,11 @@ public:
   // column cannot grow; a stage then holds what it held before.
   void AsciiInstance(std::size_t index, const char* begin, const char* end, const char* limit,
                      ColumnStage* stage = nullptr, bool scalars = true);
+  // Empties `stage` and makes room in it for the lists of `instances`
+  // binary instances of `bytes` input bytes in all, so that a thread that
+  // stages them does not grow it. Throws std::bad_alloc when the room
+  // cannot be allocated.
+  void FitStage(ColumnStage& stage, std::size_t instances, std::size_t bytes);
   // Appends the first `instances` instances `stage` holds (no more than
   // it holds) to the list columns, in order: on the thread that fills the
   // columns, once the instances before them are in. Throws std::bad_alloc
@@ -121,7 +132,15 @@ private:
   };
   // Decodes one step's data from `at`, `available` bytes: a scalar's value
   // or a list's count and items; returns the bytes the step takes.
-  std::size_t BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available);
+  // `stage`: a list's items go there, not to its column.
+  std::size_t BinaryStep(const PlanStep& step, std::size_t index, const char* at, std::size_t available,
+                         ColumnStage* stage = nullptr);
+  // Runs `decode` for one instance whose lists go to `stage`: the stage then
+  // holds one instance more, or, when `decode` throws, what it held before.
+  template <typename Decode>
+  void Staged(ColumnStage& stage, Decode decode);
+  // The room for `items` items of step `step`'s list in `stage`, its count recorded.
+  unsigned char* StageItems(ColumnStage& stage, const PlanStep& step, std::size_t items);
   // Decodes one step's words from `p` (up to `end`, in text readable up to
   // `limit`); returns where they end.
   // `stage`: a list's items go there, not to its column; `scalars`: false

@@ -10,8 +10,11 @@
 // instance's list items here instead (ColumnFill::AsciiInstance with a
 // stage), and once the instances before the piece are known the calling
 // thread appends those agreed on (ColumnFill::TakeStage). One stage per
-// piece; its memory is kept from one round to the next.
-class ColumnStage {
+// piece; its memory is kept from one round to the next. Each stage and each
+// of its lists has its cache lines to itself: the stages of a round, and
+// their lists, lie side by side, and every instance a thread stages moves
+// the ends of its own.
+class alignas(64) ColumnStage {
 public:
   // Empties the stage, keeping its memory.
   void Clear() {
@@ -29,7 +32,7 @@ private:
   friend class ColumnFill;
   // One list column of the element's own: each instance's item count, and
   // all their items one after the other in the column's item type.
-  struct List {
+  struct alignas(64) List {
     std::vector<std::uint32_t> counts;
     std::vector<unsigned char> items;
     std::size_t kept = 0;  // the bytes of the held instances' items

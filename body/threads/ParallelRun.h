@@ -28,6 +28,27 @@ inline unsigned RunThreads(const RunShape& shape, std::uint64_t bytes) {
   return unsigned(std::min<std::uint64_t>(threads, bytes / shape.pieceMinimum));
 }
 
+// The input bytes of a round of a run whose instances stage their lists
+// (ColumnStage): two pieces a thread of the least size, and no fewer than
+// eight pieces nor 4 KiB (for pieces of a few bytes), so that the stages of
+// a round hold about as much as its input and no more, whatever the length
+// of the run.
+inline std::uint64_t StagedRoundBytes(const RunShape& shape) {
+  const unsigned threads = shape.threads == 0 ? HardwareThreads() : shape.threads;
+  return std::max<std::uint64_t>(std::uint64_t(4) << 10,
+                                 std::uint64_t(std::max(8u, 2 * threads)) * shape.pieceMinimum);
+}
+
+// The instances of each piece DecodeRun cuts a run of `count` instances of
+// `width` bytes into on `threads` threads (the last piece may hold fewer):
+// four pieces a thread at most, none below the least size.
+inline std::int64_t RunPieceLength(const RunShape& shape, unsigned threads, std::size_t width,
+                                   std::int64_t count) {
+  const std::int64_t least = std::int64_t(std::max<std::size_t>(1, shape.pieceMinimum / width));
+  const std::int64_t pieces = std::max<std::int64_t>(1, std::min<std::int64_t>(count / least, 4 * threads));
+  return (count + pieces - 1) / pieces;
+}
+
 // Decodes `count` instances of `width` bytes each that begin at `start`
 // in the input, which holds them all by its size, without moving the read
 // position. `decode(data, first, n)` decodes the n instances from `first`
@@ -36,6 +57,10 @@ inline unsigned RunThreads(const RunShape& shape, std::uint64_t bytes) {
 // from the input's window where they lie in it, else read into a buffer of
 // each thread's own a stretch at a time, so that the run costs about
 // 100 KiB per thread beyond the window.
+//
+// A piece's stretches are given to `decode` in order, on one thread; piece
+// p holds the instances from p * RunPieceLength(shape, RunThreads(shape,
+// count * width), width, count) on.
 //
 // Returns the length of the run's leading stretch that was decoded and
 // taken in full: every instance before it was given to `decode` exactly
@@ -49,10 +74,8 @@ std::int64_t DecodeRun(const KAVbinBufferedInput& input, const RunShape& shape, 
   const std::uint64_t bytes = std::uint64_t(count) * width;
   const unsigned threads = RunThreads(shape, bytes);
   if (threads == 0) return 0;
-  // Four pieces a thread at most, none below the least size.
-  const std::int64_t least = std::int64_t(std::max<std::size_t>(1, shape.pieceMinimum / width));
-  const std::int64_t pieces = std::max<std::int64_t>(1, std::min<std::int64_t>(count / least, 4 * threads));
-  const std::int64_t perPiece = (count + pieces - 1) / pieces;
+  const std::int64_t perPiece = RunPieceLength(shape, threads, width, count);
+  const std::int64_t pieces = (count + perPiece - 1) / perPiece;
   // A stretch of whole instances read at once into a thread's buffer: below
   // the size from which the allocator maps a block of its own, whose
   // unmapping would stop every thread to flush its address translations.

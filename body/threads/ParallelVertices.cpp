@@ -52,5 +52,6 @@ std::int32_t ParserPly::ReadParallelVertices(const VertexPlan& plan, VertexArray
   const std::int64_t taken = DecodeRun(*input, shape, input->Position(), width, run, decode);
   arrays.Commit(std::int32_t(taken));
   input->SkipBytes(std::uint64_t(taken) * width);
+  instancesOnThreads += taken;
   return std::int32_t(taken);
 }

@@ -1,12 +1,17 @@
 // Body reader - long runs of binary vertices and faces with lists decoded on several threads, their bounds
 // found by a scan of the counts.
-#include "plan/ElementPlan.h"
+#include <cstdint>
+#include <new>
+#include <vector>
+
 #include "elements/VertexArrays.h"
 #include "inplace/WalkInstance.h"
-#include "threads/WalkedRun.h"
 #include "pFaceList.h"
-#include "reader/ParserPly.h"
 #include "plan/ColumnFill.h"
+#include "plan/ColumnStage.h"
+#include "plan/ElementPlan.h"
+#include "reader/ParserPly.h"
+#include "threads/WalkedRun.h"
 
 using walked::Walk;
 
@@ -25,42 +30,105 @@ bool WalkedRunPays(bool inPlace, std::int32_t instances, unsigned asked, const R
          RunThreads(shape, bytesLeft) != 0;
 }
 
+// The document's columns of a walked run's instances. Scalars are filled on
+// the threads, each instance by its index; lists grow one instance after the
+// other, so each piece stages its instances' items and the calling thread
+// adds the agreed ones in order. Runs that stage are read in rounds of
+// bounded input, so that the stages hold about a round's lists.
+struct StagedRounds {
+  ColumnFill* const fill;
+  const bool staged;
+  const std::uint64_t bytes;        // a round's input at most
+  std::vector<ColumnStage> stages;  // per piece of the round
+
+  StagedRounds(ColumnFill* columns, const RunShape& shape)
+      : fill(columns), staged(columns && columns->Lists()),
+        bytes(staged ? StagedRoundBytes(shape) : UINT64_MAX) {}
+
+  // A stage for each piece of the run, emptied, with room for the piece's
+  // lists; false when the heap cannot supply them (the walk then reads the
+  // run).
+  bool Fit(const WalkedRun& run) {
+    if (!staged) return true;
+    try {
+      if (stages.size() < run.Pieces()) stages.resize(run.Pieces());
+      for (std::size_t p = 0; p < run.Pieces(); ++p)
+        fill->FitStage(stages[p], std::size_t(run.InstancesOf(p)), std::size_t(run.BytesOf(p)));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  // On a thread: the columns' values of the instance at `data`, of index `at`
+  // in the element, in piece `piece` of the run; false when its stage
+  // cannot grow, which ends what the piece takes.
+  bool Fill(std::size_t piece, std::size_t at, const char* data) {
+    if (!fill) return true;
+    if (!staged) {
+      fill->Binary(at, data);
+      return true;
+    }
+    try {
+      fill->BinaryInstance(at, data, stages[piece]);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  // On the calling thread, once the run is decoded: the lists of the
+  // instances it took, piece by piece. Throws std::bad_alloc when a column
+  // cannot take them: the file then fails as out of memory.
+  void Take(const WalkedRun& run) const {
+    if (!staged) return;
+    for (std::size_t p = 0; p < run.Pieces() && run.TakenOf(p) > 0; ++p)
+      fill->TakeStage(stages[p], std::size_t(run.TakenOf(p)));
+  }
+};
+
 }  // namespace
 
 std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, VertexArrays& arrays,
                                                    std::int32_t instances) {
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!WalkedRunPays(inPlaceInput != nullptr, instances, Threads(), shape, BytesLeft())) return 0;
-  // Lists of the document's are added one instance after the other.
   ColumnFill* const fill = columnFill;
-  if (fill && !fill->OnThreads()) return 0;
+  StagedRounds rounds(fill, shape);
   const bool swap = input->SwapsBytes();
-  WalkedRun run(*input, shape, input->Position(), instances);
   const walked::WalkSkeleton skeleton(plan);
-  const bool found = run.Scan([&](const char* data, std::size_t available) {
-    std::size_t used = 0;
-    std::int32_t n = 0;
-    const Walk walk = skeleton.Measure(data, available, swap, used, n);
-    return WalkedInstance{walk, used, 0};
-  });
-  // Arrays that cannot take the run without growing are left to the walk.
-  if (!found || !arrays.HasRoom(std::size_t(run.Instances()))) return 0;
+  std::int32_t done = 0;
+  while (done < instances) {
+    WalkedRun run(*input, shape, input->Position(), instances - done, rounds.bytes);
+    const bool found = run.Scan([&](const char* data, std::size_t available) {
+      std::size_t used = 0;
+      std::int32_t n = 0;
+      const Walk walk = skeleton.Measure(data, available, swap, used, n);
+      return WalkedInstance{walk, used, 0};
+    });
+    // Arrays that cannot take the run without growing are left to the walk.
+    if (!found || !arrays.HasRoom(std::size_t(run.Instances())) || !rounds.Fit(run)) break;
 
-  const WalkedRun::Taken taken =
-      run.DecodePieces([&](const char* data, std::size_t available, std::int64_t index, std::uint64_t,
-                           std::uint64_t, std::uint64_t&) {
-        VertexRecord vertex;
-        std::size_t used = 0;
-        const Walk walk = walked::WalkVertex(plan, data, available, swap, used, vertex);
-        if (walk == Walk::Whole) {
-          arrays.Place(std::size_t(index), vertex);
-          if (fill) fill->Binary(fill->base + std::size_t(index), data);
-        }
-        return WalkedInstance{walk, used, 0};
-      });
-  arrays.Commit(std::int32_t(taken.instances));
-  input->SkipBytes(taken.bytes);
-  return std::int32_t(taken.instances);
+    const std::size_t base = fill ? fill->base + std::size_t(done) : 0;
+    const WalkedRun::Taken taken =
+        run.DecodePieces([&](const char* data, std::size_t available, std::int64_t index, std::uint64_t,
+                             std::uint64_t, std::uint64_t&, std::size_t piece) {
+          VertexRecord vertex;
+          std::size_t used = 0;
+          const Walk walk = walked::WalkVertex(plan, data, available, swap, used, vertex);
+          if (walk == Walk::Whole) {
+            if (!rounds.Fill(piece, base + std::size_t(index), data))
+              return WalkedInstance{Walk::Long, used, 0};
+            arrays.Place(std::size_t(index), vertex);
+          }
+          return WalkedInstance{walk, used, 0};
+        });
+    arrays.Commit(std::int32_t(taken.instances));
+    input->SkipBytes(taken.bytes);
+    done += std::int32_t(taken.instances);
+    instancesOnThreads += taken.instances;
+    rounds.Take(run);
+    if (!rounds.staged || taken.instances < run.Instances()) break;
+  }
+  return done;
 }
 
 std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList& faces,
@@ -68,42 +136,52 @@ std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList&
   const RunShape shape{DecodeThreadCount(), decodePieceMinimum};
   if (!WalkedRunPays(inPlaceInput != nullptr, instances, Threads(), shape, BytesLeft())) return 0;
   ColumnFill* const fill = columnFill;
-  if (fill && !fill->OnThreads()) return 0;
+  StagedRounds rounds(fill, shape);
   const bool swap = input->SwapsBytes();
-  WalkedRun run(*input, shape, input->Position(), instances);
-  // Each instance of the run makes one face, in the list's slot of its
-  // index: one that makes none ends the run.
   const walked::WalkSkeleton skeleton(plan);
-  const bool found = run.Scan([&](const char* data, std::size_t available) {
-    std::size_t used = 0;
-    std::int32_t n = -1;
-    Walk walk = skeleton.Measure(data, available, swap, used, n);
-    if (walk == Walk::Whole && n < 0) walk = Walk::Long;
-    return WalkedInstance{walk, used, walk == Walk::Whole ? pFaceStore::FaceBytes(n) : 0};
-  });
-  pFaceList::FaceRun room;
-  if (!found || !faces.ReserveRunBytes(std::int32_t(run.Instances()), std::size_t(run.Room()), room))
-    return 0;
+  std::int32_t done = 0;
+  while (done < instances) {
+    WalkedRun run(*input, shape, input->Position(), instances - done, rounds.bytes);
+    // Each instance of the run makes one face, in the list's slot of its
+    // index: one that makes none ends the run.
+    const bool found = run.Scan([&](const char* data, std::size_t available) {
+      std::size_t used = 0;
+      std::int32_t n = -1;
+      Walk walk = skeleton.Measure(data, available, swap, used, n);
+      if (walk == Walk::Whole && n < 0) walk = Walk::Long;
+      return WalkedInstance{walk, used, walk == Walk::Whole ? pFaceStore::FaceBytes(n) : 0};
+    });
+    pFaceList::FaceRun room;
+    if (!found || !rounds.Fit(run) ||
+        !faces.ReserveRunBytes(std::int32_t(run.Instances()), std::size_t(run.Room()), room))
+      break;
 
-  const WalkedRun::Taken taken =
-      run.DecodePieces([&](const char* data, std::size_t available, std::int64_t index, std::uint64_t roomAt,
-                           std::uint64_t roomLeft, std::uint64_t& indices) {
-        std::int32_t items[kShortList];
-        std::int32_t n = -1;
-        std::uint64_t read = 0;
-        std::size_t used = 0;
-        const Walk walk = walked::WalkFace(plan, data, available, swap, used, n, read, items);
-        if (walk != Walk::Whole) return WalkedInstance{walk, used, 0};
-        // A face other than the scan found is not written.
-        const std::size_t bytes = n >= 0 ? pFaceStore::FaceBytes(n) : 0;
-        if (n < 0 || bytes > roomLeft) return WalkedInstance{Walk::Long, used, 0};
-        pFaceList::PlaceFaceAt(room, std::int32_t(index), std::size_t(roomAt), material, n, items);
-        if (fill) fill->Binary(fill->base + std::size_t(index), data);
-        indices += read;
-        return WalkedInstance{Walk::Whole, used, bytes};
-      });
-  faces.AddRun(room, std::int32_t(taken.instances), std::size_t(taken.room));
-  input->SkipBytes(taken.bytes);
-  indicesRead += taken.sum;
-  return std::int32_t(taken.instances);
+    const std::size_t base = fill ? fill->base + std::size_t(done) : 0;
+    const WalkedRun::Taken taken = run.DecodePieces(
+        [&](const char* data, std::size_t available, std::int64_t index, std::uint64_t roomAt,
+            std::uint64_t roomLeft, std::uint64_t& indices, std::size_t piece) {
+          std::int32_t items[kShortList];
+          std::int32_t n = -1;
+          std::uint64_t read = 0;
+          std::size_t used = 0;
+          const Walk walk = walked::WalkFace(plan, data, available, swap, used, n, read, items);
+          if (walk != Walk::Whole) return WalkedInstance{walk, used, 0};
+          // A face other than the scan found is not written.
+          const std::size_t bytes = n >= 0 ? pFaceStore::FaceBytes(n) : 0;
+          if (n < 0 || bytes > roomLeft) return WalkedInstance{Walk::Long, used, 0};
+          if (!rounds.Fill(piece, base + std::size_t(index), data))
+            return WalkedInstance{Walk::Long, used, 0};
+          pFaceList::PlaceFaceAt(room, std::int32_t(index), std::size_t(roomAt), material, n, items);
+          indices += read;
+          return WalkedInstance{Walk::Whole, used, bytes};
+        });
+    faces.AddRun(room, std::int32_t(taken.instances), std::size_t(taken.room));
+    input->SkipBytes(taken.bytes);
+    indicesRead += taken.sum;
+    done += std::int32_t(taken.instances);
+    instancesOnThreads += taken.instances;
+    rounds.Take(run);
+    if (!rounds.staged || taken.instances < run.Instances()) break;
+  }
+  return done;
 }

@@ -31,8 +31,10 @@ struct WalkedInstance {
 // 96 KiB, one per thread; an instance longer than that ends the run.
 class WalkedRun {
 public:
-  WalkedRun(const KAVbinBufferedInput& source, const RunShape& runShape, std::uint64_t start, std::int64_t count)
-      : input(source), shape(runShape), runStart(start), limit(count) {}
+  // `bytes`: the run's instances end within that many bytes of `start`.
+  WalkedRun(const KAVbinBufferedInput& source, const RunShape& runShape, std::uint64_t start,
+            std::int64_t count, std::uint64_t bytes = UINT64_MAX)
+      : input(source), shape(runShape), runStart(start), limit(count), byteLimit(bytes) {}
 
   // Walks the run with `scan(data, available)`, which returns what the
   // instance at `data` is (Whole with its length and room, Short when
@@ -55,15 +57,29 @@ public:
     std::uint64_t sum = 0;
   };
   // Decodes the instances Scan found, piece by piece on several threads,
-  // with `decode(data, available, index, roomAt, roomLeft, sum)`: it walks
+  // with `decode(data, available, index, roomAt, roomLeft, sum, piece)`: it walks
   // instance `index` of the run at `data` as Scan's `scan` does, and when it
   // is Whole and needs no more than `roomLeft` of room, writes it at room
-  // offset `roomAt` and may add to `sum`; otherwise it writes nothing. An
+  // offset `roomAt` and may add to `sum`; otherwise it writes nothing.
+  // `piece` is the index of the piece the instance is in: a piece's
+  // instances are given to `decode` in order, on one thread. An
   // instance found other than Scan found it, or bytes that cannot be read,
   // end what is taken; so does a failure to set up the threads (nothing
   // taken).
   template <typename Decode>
   Taken DecodePieces(Decode decode);
+  // The pieces Scan cut the run into (the same before and after decoding),
+  // and the instances and input bytes of piece p.
+  std::size_t Pieces() const { return pieces.size(); }
+  std::int64_t InstancesOf(std::size_t p) const {
+    return (p + 1 < pieces.size() ? pieces[p + 1].first : instances) - pieces[p].first;
+  }
+  std::uint64_t BytesOf(std::size_t p) const {
+    return (p + 1 < pieces.size() ? pieces[p + 1].offset : end) - pieces[p].offset;
+  }
+  // After DecodePieces, the instances taken of piece p: those of the
+  // leading pieces, which add up to what it took.
+  std::int64_t TakenOf(std::size_t p) const { return p < takenPieces ? pieces[p].taken.instances : 0; }
 
 private:
   static constexpr std::size_t kStretchBytes = std::size_t(96) << 10;
@@ -87,7 +103,9 @@ private:
   const RunShape shape;
   const std::uint64_t runStart;
   const std::int64_t limit;
+  const std::uint64_t byteLimit;
   unsigned threads = 0;
+  std::size_t takenPieces = 0;  // the pieces DecodePieces took of
   std::vector<Piece> pieces;
   std::int64_t instances = 0;
   std::uint64_t end = 0;  // input offset behind the last instance found
@@ -98,15 +116,16 @@ template <typename ScanOne>
 bool WalkedRun::Scan(ScanOne scan) {
   const std::uint64_t inputEnd = input.Size();
   if (limit <= 0 || runStart >= inputEnd) return false;
-  threads = RunThreads(shape, inputEnd - runStart);
+  const std::uint64_t span = std::min(inputEnd - runStart, byteLimit);
+  threads = RunThreads(shape, span);
   if (threads == 0) return false;
   // A few pieces a thread, none below the least size: their number stays
   // below the bytes the input has left over that size.
   const std::uint64_t pieceBytes =
-      std::max<std::uint64_t>(shape.pieceMinimum, (inputEnd - runStart) / (4 * std::uint64_t(threads)));
+      std::max<std::uint64_t>(shape.pieceMinimum, span / (4 * std::uint64_t(threads)));
   try {
     std::vector<char> buffer(kStretchBytes);
-    pieces.reserve(std::size_t((inputEnd - runStart) / pieceBytes + 1));
+    pieces.reserve(std::size_t(span / pieceBytes + 1));
     pieces.push_back(Piece{runStart, 0, 0, {}});
     const char* data = nullptr;
     std::size_t available = 0;
@@ -121,7 +140,7 @@ bool WalkedRun::Scan(ScanOne scan) {
         available = n;
         found = scan(data, available);
       }
-      if (found.walk != walked::Walk::Whole) break;
+      if (found.walk != walked::Walk::Whole || at + found.used - runStart > byteLimit) break;
       data += found.used;
       available -= found.used;
       at += found.used;
@@ -156,12 +175,13 @@ WalkedRun::Taken WalkedRun::DecodePieces(Decode decode) {
     std::size_t available = 0;
     for (; index < stop; ++index) {
       WalkedInstance found{walked::Walk::Short, 1, 0};
-      if (available > 0) found = decode(data, available, index, roomAt, roomEnd - roomAt, sum);
+      if (available > 0)
+        found = decode(data, available, index, roomAt, roomEnd - roomAt, sum, std::size_t(p));
       if (found.walk == walked::Walk::Short) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(kStretchBytes, pieceEnd - at));
         if (found.used > n || !(data = BytesAt(at, n, buffer))) break;
         available = n;
-        found = decode(data, available, index, roomAt, roomEnd - roomAt, sum);
+        found = decode(data, available, index, roomAt, roomEnd - roomAt, sum, std::size_t(p));
       }
       if (found.walk != walked::Walk::Whole) break;
       data += found.used;
@@ -193,6 +213,7 @@ WalkedRun::Taken WalkedRun::DecodePieces(Decode decode) {
   }
   // The leading pieces taken in full, and the part taken of the next.
   Taken taken;
+  takenPieces = std::size_t(std::min(count, firstShort.load() + 1));
   for (std::int64_t p = 0; p < count && p <= firstShort.load(); ++p) {
     const Taken& part = pieces[std::size_t(p)].taken;
     taken.instances += part.instances;

@@ -484,4 +484,87 @@ TEST_F(Parses, InPlaceReadersGiveWhatTheGeneralReadsGive) {
   EXPECT_GT(listsOnThreads, 100);
 }
 
+// Binary vertices and faces whose lists the document keeps as its own
+// columns (beside the scene's index lists) read on threads as on one, bit
+// for bit, whatever the lists' count and item types, with a count below
+// zero, and in a file cut inside a list.
+TEST_F(Parses, OwnListsOnThreadsReadAsOnOne) {
+  const struct ListCase {
+    const char* count;
+    const char* item;
+    const char* indices;  // the faces' index list: int items are the scene's, others the document's too
+  } cases[] = {
+      {"uchar", "float", "int"},   {"ushort", "short", "int"}, {"int", "double", "uint"},
+      {"char", "uchar", "ushort"}, {"uint", "int", "uchar"},   {"short", "char", "short"},
+  };
+  enum class Cut { None, NegativeCount, InsideAList };
+  constexpr std::int32_t kVertices = 700, kFaces = 900;
+  for (PlyEncoding encoding : {PlyEncoding::BigEndian, PlyEncoding::LittleEndian}) {
+    for (const ListCase& c : cases) {
+      for (Cut cut : {Cut::None, Cut::NegativeCount, Cut::InsideAList}) {
+        const bool signedCount = c.count[0] != 'u';
+        if (cut == Cut::NegativeCount && !signedCount) continue;
+        PlyWriter out(encoding);
+        out.Declare("element vertex " + std::to_string(kVertices));
+        for (const char* axis : {"x", "y", "z"}) out.Declare(std::string("property float ") + axis);
+        out.Declare("property double quality");
+        out.Declare(std::string("property list ") + c.count + " " + c.item + " weights");
+        out.Declare("element face " + std::to_string(kFaces));
+        out.Declare("property uchar flags");
+        out.Declare(std::string("property list uchar ") + c.indices + " vertex_indices");
+        // Faces of one count: framed runs where there is no other list.
+        const bool framed = std::string(c.item) == "char";
+        if (!framed) out.Declare(std::string("property list ") + c.count + " " + c.item + " texcoord");
+        out.Declare("element edge 3");
+        out.Declare("property int vertex1");
+        out.Declare("property int vertex2");
+        std::size_t cutAt = 0;
+        for (std::int32_t v = 0; v < kVertices; ++v) {
+          out.Put("float", v * 0.5).Put("float", -v).Put("float", v % 7).Put("double", v / 3.0);
+          const std::int32_t n = cut == Cut::NegativeCount && v == 400 ? -2 : v % 5;
+          out.Put(c.count, n);
+          for (std::int32_t k = 0; k < n; ++k) out.Put(c.item, (v * 3 + k) % 100 - 20);
+          out.EndLine();
+        }
+        for (std::int32_t f = 0; f < kFaces; ++f) {
+          out.Put("uchar", f % 3).Put("uchar", 4);
+          for (std::int32_t k = 0; k < 4; ++k) out.Put(c.indices, (f + k) % 100);
+          if (!framed) {
+            const std::int32_t n = cut == Cut::NegativeCount && f == 600 ? -1 : (f % 4) * 2;
+            out.Put(c.count, n);
+            for (std::int32_t k = 0; k < n; ++k) {
+              if (cut == Cut::InsideAList && f == 701 && k == 1) cutAt = out.Body().size() + 1;
+              out.Put(c.item, (f + k) % 50);
+            }
+          } else if (cut == Cut::InsideAList && f == 700) {
+            cutAt = out.Body().size() - 3;
+          }
+          out.EndLine();
+        }
+        for (std::int32_t e = 0; e < 3; ++e) out.Put("int", e).Put("int", e + 1).EndLine();
+        std::string bytes = out.Bytes();
+        if (cut == Cut::InsideAList) {
+          ASSERT_GT(cutAt, 0u);
+          bytes.resize(out.Header().size() + cutAt);
+        }
+        const char* const cutNames[] = {"whole", "a negative count", "cut inside a list"};
+        SCOPED_TRACE(std::string(EncodingName(encoding)) + ", list " + c.count + " " + c.item + ", indices " +
+                     c.indices + ", " + cutNames[int(cut)]);
+        WriteFile(bytes);
+        const Outcome reference = Parse(bytes, false, 0);
+        ASSERT_FALSE(reference.document.empty());
+        const Outcome pieces = Parse(bytes, true, 0, 4);
+        ExpectSame(pieces, reference);
+        const Outcome windowed = Parse(bytes, true, 4096, 5);
+        ExpectSame(windowed, reference);
+        ExpectSame(Parse(bytes, true, 100, 3), reference);
+        if (HasFailure()) return;
+        // The vertices and the faces before the cut went to the threads.
+        EXPECT_GT(pieces.onThreads, kVertices + 600);
+        EXPECT_GT(windowed.onThreads, kVertices + 600);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -161,11 +161,9 @@ TEST(ReadOutOfMemory, EveryFailedAllocationFailsTheReadOrChangesNothing) {
       const Outcome whole = Parse(bytes, 0, made);
       ASSERT_EQ(whole.status, 0);
       ASSERT_GT(made, 0);
-      // The ASCII pieces count what they take (the walked model's lists
-      // staged on the threads for the document).
-      if (encoding == PlyEncoding::Ascii) {
-        EXPECT_GT(whole.onThreads, 0);
-      }
+      // The threads take part (the walked model's lists staged on them for
+      // the document).
+      EXPECT_GT(whole.onThreads, 0);
       long failed = 0;
       // Until the planned failure lies beyond what the parse allocates.
       for (long k = 1; k <= made; ++k) {
