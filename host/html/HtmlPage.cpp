@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "Camera.h"
+#include "ColourByte.h"
 #include "DocumentFaces.h"
 #include "HtmlText.h"
 #include "Lighting.h"
@@ -45,8 +46,6 @@ std::string Short(double value) {
   std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
-
-std::uint8_t ToByte(float c) { return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0; }
 
 std::string ColourWords(const pObject& object) {
   std::string words = object.colourPrecision == CORVEL_COLOUR_8BIT    ? "8-bit"
@@ -175,9 +174,9 @@ void HtmlPage::Describe(const pScene& scene, std::string_view fileName, const He
       const pColour* c = object->colours->GetItems();
       for (std::size_t v = 0; v < pageVertices; ++v) {
         const pColour& colour = c[source(v)];
-        rgb[3 * v] = ToByte(colour.red);
-        rgb[3 * v + 1] = ToByte(colour.green);
-        rgb[3 * v + 2] = ToByte(colour.blue);
+        rgb[3 * v] = ColourByte(colour.red);
+        rgb[3 * v + 1] = ColourByte(colour.green);
+        rgb[3 * v + 2] = ColourByte(colour.blue);
       }
       colours.push_back(std::move(rgb));
       array("colours", colours.back().data(), colours.back().size(), 1, "uint8");

@@ -4,14 +4,13 @@
 
 #include <cmath>
 
+#include "ColourByte.h"
 #include "DocumentFaces.h"
 #include "WorkerThreads.h"
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t(1) << 16;  // splats a thread takes at a time
-
-std::uint8_t ToByte(float c) { return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0; }
 
 // R diag(s)^2 R^T of the unit quaternion q (w, x, y, z) and the scales s,
 // its six distinct terms; all 0 when one is not finite.
@@ -58,10 +57,10 @@ SplatBlocks MakeSplatBlocks(const SplatColumns& splats, float fitScale, const pC
       const std::size_t i = kept ? (*kept)[j] : j;
       const pColour c = colours ? colours[i] : splats.BaseColour(i);
       std::uint8_t* rgba = &blocks.colours[4 * j];
-      rgba[0] = ToByte(c.red);
-      rgba[1] = ToByte(c.green);
-      rgba[2] = ToByte(c.blue);
-      rgba[3] = ToByte(splats.Opacity(i));
+      rgba[0] = ColourByte(c.red);
+      rgba[1] = ColourByte(c.green);
+      rgba[2] = ColourByte(c.blue);
+      rgba[3] = ColourByte(splats.Opacity(i));
       float q[4];
       splats.Rotation(i, q);
       const Vec3 scale = splats.Scale(i);

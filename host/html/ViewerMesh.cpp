@@ -15,6 +15,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "ColourByte.h"
 #include "CornerNormalPasses.h"
 #include "CornerNormals.h"
 #include "PolygonSplit.h"
@@ -31,8 +32,6 @@ void ForChunks(std::size_t count, unsigned threads, Step step) {
   ForEachPiece((count + kChunk - 1) / kChunk, threads,
                [&](std::size_t c) { step(c, c * kChunk, std::min(count, (c + 1) * kChunk)); });
 }
-
-std::uint8_t ColourByte(float c) { return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0; }
 
 class MeshBuilder {
 public:

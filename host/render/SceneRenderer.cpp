@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Camera.h"
+#include "ColourByte.h"
 #include "CornerNormalPasses.h"
 #include "CornerNormals.h"
 #include "Lighting.h"
@@ -89,10 +90,6 @@ std::uint32_t Mix(std::uint32_t v) {
   v *= 0xC2B2AE35u;
   v ^= v >> 16;
   return v;
-}
-
-std::uint8_t ToByte(float c) {
-  return c > 0 ? (c < 1 ? std::uint8_t(c * 255 + 0.5f) : 255) : 0;
 }
 
 Vec3 Clamped(Vec3 c) {
@@ -736,9 +733,9 @@ private:
       }
       std::uint8_t* out = image.Row(y);
       for (std::int32_t x = 0; x < width; ++x) {
-        out[3 * x] = ToByte(row[std::size_t(x)].x);
-        out[3 * x + 1] = ToByte(row[std::size_t(x)].y);
-        out[3 * x + 2] = ToByte(row[std::size_t(x)].z);
+        out[3 * x] = ColourByte(row[std::size_t(x)].x);
+        out[3 * x + 1] = ColourByte(row[std::size_t(x)].y);
+        out[3 * x + 2] = ColourByte(row[std::size_t(x)].z);
       }
     }
   }
