@@ -1,16 +1,15 @@
 // Body reader - long runs of framed binary faces of one vertex count decoded on several threads into reserved
 // room.
+#include <algorithm>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "inplace/FramedIndices.h"
 #include "pFaceList.h"
 #include "plan/ColumnFill.h"
-#include "plan/ColumnStage.h"
 #include "plan/ElementPlan.h"
 #include "reader/ParserPly.h"
 #include "threads/ParallelRun.h"
+#include "threads/StagedRounds.h"
 #include "values/ReadBinaryValue.h"
 
 std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces, std::int32_t instances,
@@ -21,8 +20,7 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
   // Lists of the document's own grow one instance after the other: each
   // piece stages its instances' items, and the calling thread adds them in
   // order, a round of the run at a time so that the stages stay small.
-  const bool staged = fill && fill->Lists();
-  std::vector<ColumnStage> stages;
+  StagedRounds rounds(fill, shape);
   std::int32_t done = 0;
   while (done < instances) {
     // The run guesses that every face has the next one's count, which fixes
@@ -35,24 +33,21 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
     if (n < 0 || n > kShortList) break;
     const std::size_t width = plan.head + std::size_t(n) * plan.itemWidth + plan.after;
     // Only instances the input holds in full: the reads above meet its end.
-    std::uint64_t most = std::min<std::uint64_t>(std::uint64_t(instances - done), BytesLeft() / width);
-    if (staged)
-      most = std::min<std::uint64_t>(most, std::max<std::uint64_t>(1, StagedRoundBytes(shape) / width));
-    const std::int64_t run = std::int64_t(most);
+    const std::int64_t run = std::int64_t(std::min({std::uint64_t(instances - done), BytesLeft() / width,
+                                                     std::max<std::uint64_t>(1, rounds.bytes / width)}));
     const unsigned threads = RunThreads(shape, std::uint64_t(run) * width);
     pFaceList::FaceRun room;
     if (threads == 0) break;
+    // The pieces DecodeRun cuts the run into, and the instances of each.
     const std::int64_t perPiece = RunPieceLength(shape, threads, width, run);
-    try {
-      if (staged) {
-        stages.resize(std::size_t((run + perPiece - 1) / perPiece));
-        for (ColumnStage& stage : stages)
-          fill->FitStage(stage, std::size_t(perPiece), std::size_t(perPiece) * width);
-      }
-    } catch (const std::bad_alloc&) {
+    const std::size_t pieces = std::size_t((run + perPiece - 1) / perPiece);
+    const auto inPiece = [&](std::size_t p, std::int64_t total) {
+      return std::max<std::int64_t>(0, std::min(perPiece, total - std::int64_t(p) * perPiece));
+    };
+    if (!rounds.Fit(pieces, [&](std::size_t p) { return inPiece(p, run); },
+                    [&](std::size_t p) { return std::uint64_t(inPiece(p, run)) * width; }) ||
+        !faces.ReserveRun(std::int32_t(run), n, room))
       break;
-    }
-    if (!faces.ReserveRun(std::int32_t(run), n, room)) break;
 
     const std::size_t base = fill ? fill->base + std::size_t(done) : 0;
     const auto decode = [&](const char* data, std::int64_t first, std::int64_t count) -> std::int64_t {
@@ -69,19 +64,13 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
       // The document's values of the piece, once its faces are made; a
       // stage that cannot grow ends what the piece takes.
       if (!fill) return k;
-      if (!staged) {
+      if (!rounds.staged) {
         fill->BinaryRun(base + std::size_t(first), std::size_t(k), start);
         return k;
       }
-      ColumnStage& stage = stages[std::size_t(first / perPiece)];
-      const char* at = start;
-      for (std::int64_t s = 0; s < k; ++s, at += width) {
-        try {
-          fill->BinaryInstance(base + std::size_t(first + s), at, stage);
-        } catch (const std::bad_alloc&) {
-          return s;
-        }
-      }
+      const std::size_t piece = std::size_t(first / perPiece);
+      for (std::int64_t s = 0; s < k; ++s)
+        if (!rounds.Fill(piece, base + std::size_t(first + s), start + std::size_t(s) * width)) return s;
       return k;
     };
     const std::int64_t taken = DecodeRun(*input, shape, input->Position(), width, run, decode);
@@ -92,10 +81,8 @@ std::int32_t ParserPly::ReadParallelFaces(const FacePlan& plan, pFaceList& faces
     instancesOnThreads += taken;
     // The agreed instances' lists, piece by piece in order: a column that
     // cannot take them fails the read.
-    if (staged)
-      for (std::int64_t p = 0; p * perPiece < taken; ++p)
-        fill->TakeStage(stages[std::size_t(p)], std::size_t(std::min(perPiece, taken - p * perPiece)));
-    if (taken < run || !staged) break;
+    rounds.Take(pieces, [&](std::size_t p) { return inPiece(p, taken); });
+    if (taken < run || !rounds.staged) break;
   }
   return done;
 }

@@ -1,16 +1,14 @@
 // Body reader - long runs of binary vertices and faces with lists decoded on several threads, their bounds
 // found by a scan of the counts.
 #include <cstdint>
-#include <new>
-#include <vector>
 
 #include "elements/VertexArrays.h"
 #include "inplace/WalkInstance.h"
 #include "pFaceList.h"
 #include "plan/ColumnFill.h"
-#include "plan/ColumnStage.h"
 #include "plan/ElementPlan.h"
 #include "reader/ParserPly.h"
+#include "threads/StagedRounds.h"
 #include "threads/WalkedRun.h"
 
 using walked::Walk;
@@ -30,60 +28,11 @@ bool WalkedRunPays(bool inPlace, std::int32_t instances, unsigned asked, const R
          RunThreads(shape, bytesLeft) != 0;
 }
 
-// The document's columns of a walked run's instances. Scalars are filled on
-// the threads, each instance by its index; lists grow one instance after the
-// other, so each piece stages its instances' items and the calling thread
-// adds the agreed ones in order. Runs that stage are read in rounds of
-// bounded input, so that the stages hold about a round's lists.
-struct StagedRounds {
-  ColumnFill* const fill;
-  const bool staged;
-  const std::uint64_t bytes;        // a round's input at most
-  std::vector<ColumnStage> stages;  // per piece of the round
-
-  StagedRounds(ColumnFill* columns, const RunShape& shape)
-      : fill(columns), staged(columns && columns->Lists()),
-        bytes(staged ? StagedRoundBytes(shape) : UINT64_MAX) {}
-
-  // A stage for each piece of the run, emptied, with room for the piece's
-  // lists; false when the heap cannot supply them (the walk then reads the
-  // run).
-  bool Fit(const WalkedRun& run) {
-    if (!staged) return true;
-    try {
-      if (stages.size() < run.Pieces()) stages.resize(run.Pieces());
-      for (std::size_t p = 0; p < run.Pieces(); ++p)
-        fill->FitStage(stages[p], std::size_t(run.InstancesOf(p)), std::size_t(run.BytesOf(p)));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  }
-  // On a thread: the columns' values of the instance at `data`, of index `at`
-  // in the element, in piece `piece` of the run; false when its stage
-  // cannot grow, which ends what the piece takes.
-  bool Fill(std::size_t piece, std::size_t at, const char* data) {
-    if (!fill) return true;
-    if (!staged) {
-      fill->Binary(at, data);
-      return true;
-    }
-    try {
-      fill->BinaryInstance(at, data, stages[piece]);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  }
-  // On the calling thread, once the run is decoded: the lists of the
-  // instances it took, piece by piece. Throws std::bad_alloc when a column
-  // cannot take them: the file then fails as out of memory.
-  void Take(const WalkedRun& run) const {
-    if (!staged) return;
-    for (std::size_t p = 0; p < run.Pieces() && run.TakenOf(p) > 0; ++p)
-      fill->TakeStage(stages[p], std::size_t(run.TakenOf(p)));
-  }
-};
+// The stages of a walked run's pieces (see StagedRounds::Fit).
+bool Fit(StagedRounds& rounds, const WalkedRun& run) {
+  return rounds.Fit(run.Pieces(), [&](std::size_t p) { return run.InstancesOf(p); },
+                    [&](std::size_t p) { return run.BytesOf(p); });
+}
 
 }  // namespace
 
@@ -105,7 +54,7 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
       return WalkedInstance{walk, used, 0};
     });
     // Arrays that cannot take the run without growing are left to the walk.
-    if (!found || !arrays.HasRoom(std::size_t(run.Instances())) || !rounds.Fit(run)) break;
+    if (!found || !arrays.HasRoom(std::size_t(run.Instances())) || !Fit(rounds, run)) break;
 
     const std::size_t base = fill ? fill->base + std::size_t(done) : 0;
     const WalkedRun::Taken taken =
@@ -125,7 +74,7 @@ std::int32_t ParserPly::ReadParallelWalkedVertices(const VertexPlan& plan, Verte
     input->SkipBytes(taken.bytes);
     done += std::int32_t(taken.instances);
     instancesOnThreads += taken.instances;
-    rounds.Take(run);
+    rounds.Take(run.Pieces(), [&](std::size_t p) { return run.TakenOf(p); });
     if (!rounds.staged || taken.instances < run.Instances()) break;
   }
   return done;
@@ -152,7 +101,7 @@ std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList&
       return WalkedInstance{walk, used, walk == Walk::Whole ? pFaceStore::FaceBytes(n) : 0};
     });
     pFaceList::FaceRun room;
-    if (!found || !rounds.Fit(run) ||
+    if (!found || !Fit(rounds, run) ||
         !faces.ReserveRunBytes(std::int32_t(run.Instances()), std::size_t(run.Room()), room))
       break;
 
@@ -180,7 +129,7 @@ std::int32_t ParserPly::ReadParallelWalkedFaces(const FacePlan& plan, pFaceList&
     indicesRead += taken.sum;
     done += std::int32_t(taken.instances);
     instancesOnThreads += taken.instances;
-    rounds.Take(run);
+    rounds.Take(run.Pieces(), [&](std::size_t p) { return run.TakenOf(p); });
     if (!rounds.staged || taken.instances < run.Instances()) break;
   }
   return done;
