@@ -198,6 +198,9 @@ public:
   }
   // Item k of instance i converted to double, for k < Count(i).
   double ItemDouble(std::size_t i, std::size_t k) const;
+  // The bytes of instance i's Count(i) items, side by side in the item
+  // type, for i < size(); of a column shared with the scene, the record's.
+  const unsigned char* ItemBytes(std::size_t i) const;
   // The column's own storage: size() + 1 offsets into ItemData(), which
   // holds every instance's items one after the other; both null for a
   // column shared with the scene (the faces' indices).
@@ -207,7 +210,6 @@ public:
 
 private:
   friend class PlyDocument;
-  const unsigned char* ItemBytes(std::size_t i) const;
   std::string reason;
   PlyType counts = PlyType::None;
   PlyType items = PlyType::None;

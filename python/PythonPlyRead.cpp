@@ -40,31 +40,6 @@ void PackScalars(const ostrel::PlyScalarView& view, unsigned char* to) {
   }
 }
 
-// The items of list instance i, which holds at least one.
-const void* ItemBytes(const ostrel::PlyListView& view, ostrel::PlyType type, std::size_t i) {
-  switch (type) {
-    case ostrel::PlyType::Char:
-      return view.Items<std::int8_t>(i).data();
-    case ostrel::PlyType::UChar:
-      return view.Items<std::uint8_t>(i).data();
-    case ostrel::PlyType::Short:
-      return view.Items<std::int16_t>(i).data();
-    case ostrel::PlyType::UShort:
-      return view.Items<std::uint16_t>(i).data();
-    case ostrel::PlyType::Int:
-      return view.Items<std::int32_t>(i).data();
-    case ostrel::PlyType::UInt:
-      return view.Items<std::uint32_t>(i).data();
-    case ostrel::PlyType::Float:
-      return view.Items<float>(i).data();
-    case ostrel::PlyType::Double:
-      return view.Items<double>(i).data();
-    case ostrel::PlyType::None:
-      break;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 PythonPlyRead::PythonPlyRead(PlyReadResult result) : read(std::move(result)) {
@@ -120,7 +95,7 @@ const PythonPlyRead::Packed& PythonPlyRead::PackedColumn(std::size_t e, std::siz
       const std::size_t k = std::size_t(to->offsets[i + 1] - to->offsets[i]);
       // Items lie side by side after their count in the record.
       if (k > 0)
-        std::memcpy(to->values.get() + to->offsets[i] * width, ItemBytes(view, info.type, i), k * width);
+        std::memcpy(to->values.get() + to->offsets[i] * width, view.ItemBytes(i), k * width);
     }
   }
   slot = std::move(to);
@@ -139,8 +114,8 @@ const pFaceList* PythonPlyRead::SceneFaces(const ostrel::PlyListView& view, ostr
   const pFace* last = faces[std::int32_t(n - 1)];
   if (view.Count(0) != std::size_t(std::max(first->count, 0)) ||
       view.Count(n - 1) != std::size_t(std::max(last->count, 0)) ||
-      (first->count > 0 && ItemBytes(view, type, 0) != static_cast<const void*>(first->Indices())) ||
-      (last->count > 0 && ItemBytes(view, type, n - 1) != static_cast<const void*>(last->Indices())))
+      (first->count > 0 && view.ItemBytes(0) != static_cast<const void*>(first->Indices())) ||
+      (last->count > 0 && view.ItemBytes(n - 1) != static_cast<const void*>(last->Indices())))
     return nullptr;
   return &faces;
 }
