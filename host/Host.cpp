@@ -242,7 +242,7 @@ bool ExportPng(pScene& scene, const HostOptions& options, const std::string& fil
   RenderReport report;
   try {
     std::string colourError;
-    const DrawExtras extras = DrawExtrasOf(scene, options.view, colourError);
+    const DrawExtras extras = DrawExtrasOf(scene, options.view, PointColoursFor::EveryCloud, colourError);
     if (!colourError.empty()) {
       Error(output, file, "--colour-by: " + colourError);
       return false;
@@ -280,7 +280,7 @@ bool ExportHtml(pScene& scene, const HostOptions& options, const std::string& fi
     // The header as the reader read it: a pipe cannot be read again, nor a
     // compressed file as it lies on disk.
     std::string colourError;
-    DrawExtras extras = DrawExtrasOf(scene, options.view, colourError);
+    DrawExtras extras = DrawExtrasOf(scene, options.view, PointColoursFor::SplatsOnly, colourError);
     if (!colourError.empty()) {
       Error(output, file, "--colour-by: " + colourError);
       return false;

@@ -91,15 +91,16 @@ void FaceColours(const ostrel::PlyDocument& document, const ostrel::PlyElementIn
 }
 
 void PointColours(const ostrel::PlyDocument& document, const ostrel::PlyElementInfo& vertices,
-                  const ViewChoices& view, DrawExtras& extras, std::string& error) {
+                  const ViewChoices& view, PointColoursFor use, DrawExtras& extras, std::string& error) {
   const std::size_t n = std::size_t(extras.object->vertices->CountItems());
+  const std::optional<SplatColumns> splats = FindSplats(document, vertices);
   if (!view.colourBy.empty()) {
     const ScalarColouring colouring = ScalarColouring::Of(document, vertices, view.colourBy, view.colourRange);
     if (!colouring.ok()) {
       error = colouring.error();
       return;
     }
-    if (colouring.size() != n) return;
+    if (colouring.size() != n || (use == PointColoursFor::SplatsOnly && !splats)) return;
     extras.pointColours.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const MapColour c = colouring.Colour(i);
@@ -107,7 +108,6 @@ void PointColours(const ostrel::PlyDocument& document, const ostrel::PlyElementI
     }
     return;
   }
-  const std::optional<SplatColumns> splats = FindSplats(document, vertices);
   if (!splats || splats->size() != n) return;
   extras.pointColours.resize(n);
   extras.pointOpacity.resize(n);
@@ -119,7 +119,7 @@ void PointColours(const ostrel::PlyDocument& document, const ostrel::PlyElementI
 
 }  // namespace
 
-DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, std::string& error) {
+DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, PointColoursFor use, std::string& error) {
   DrawExtras extras;
   if (!scene.document) return extras;
   for (std::int32_t i = 0; i < scene.objects.CountItems() && !extras.object; ++i)
@@ -128,7 +128,7 @@ DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, std::strin
   const ostrel::PlyDocument& document = *scene.document;
   if (const ostrel::PlyElementInfo* vertices = VertexElementOf(document, *extras.object)) {
     LocalPoints(document, *vertices, *extras.object, extras);
-    PointColours(document, *vertices, view, extras, error);
+    PointColours(document, *vertices, view, use, extras, error);
   } else if (!view.colourBy.empty()) {
     error = "the file has no vertex element whose points the scene holds";
   }

@@ -2,6 +2,7 @@
 // coordinates about a centre taken in double, and the faces' own colours.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "DrawExtras.h"
@@ -22,4 +23,10 @@
 // SplatLayout), each splat's base colour, with its opacity. When the
 // property cannot colour the points, `error` says why (naming it) and the
 // extras hold no point colours. Throws std::bad_alloc.
-DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, std::string& error);
+//
+// The picture draws every cloud in its point colours; the page colours a
+// cloud from the property steps it embeds, and takes point colours only for
+// a splat capture's splats: with `SplatsOnly` the --colour-by colours of
+// any other cloud are not made (the property is still checked).
+enum class PointColoursFor : std::uint8_t { EveryCloud, SplatsOnly };
+DrawExtras DrawExtrasOf(const pScene& scene, const ViewChoices& view, PointColoursFor use, std::string& error);

@@ -22,7 +22,7 @@ std::string PageOf(const ViewChoices& view) {
   EXPECT_EQ(in.reader.Parse(), 0);
   const pScene& scene = *static_cast<pScene*>(in.reader.result);
   std::string error;
-  DrawExtras extras = DrawExtrasOf(scene, view, error);
+  DrawExtras extras = DrawExtrasOf(scene, view, PointColoursFor::SplatsOnly, error);
   EXPECT_EQ(error, "");
   const HtmlPage page(scene, "cloud.ply", HeaderOutline(), 1, std::move(extras), view);
   char* data = nullptr;
